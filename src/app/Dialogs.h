@@ -1,0 +1,25 @@
+// Every message the program shows goes through here, so that tests can take the
+// messages instead of a modal box waiting for a click.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Dialogs {
+
+enum class Kind {
+    Plain,       // the program's own messages: one OK button, no icon
+    ErrorReport, // an error raised by the data layer, shown with its own text
+};
+
+using MessageHook = std::function<void(Kind kind, const QString &text)>;
+
+// Replaces the message boxes with `hook`; an empty hook restores the boxes.
+void setMessageHook(MessageHook hook);
+
+// A modal box captioned with the application title; returns when it is closed.
+void showMessage(const QString &text);
+void showErrorReport(const QString &text);
+
+} // namespace Dialogs

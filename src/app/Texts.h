@@ -1,0 +1,21 @@
+// The texts the window builds from data: status texts and the detail text.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Texts {
+
+// "共150条信息"
+QString countText(int count);
+// "关于<keyword>的信息,共搜索到<count>条"
+QString searchText(const QString &keyword, int count);
+
+// The plain text of an enciphered composition, empty when it cannot be deciphered.
+QString compositionText(const QString &cipherHex);
+
+// The labelled detail text of one prescription. `fields` holds positions 1 to 14
+// of a row, the composition already deciphered.
+QString detailText(const QStringList &fields);
+
+} // namespace Texts

@@ -1,0 +1,261 @@
+// The window's life cycle and its handlers.
+#include "Unit1.h"
+
+#include "AdoConnection.h"
+#include "AdoQuery.h"
+#include "DataSource.h"
+#include "DataTable.h"
+#include "Dialogs.h"
+#include "Texts.h"
+#include "WebLinks.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QWheelEvent>
+
+#include <exception>
+
+namespace {
+
+const QString startupFailure = QStringLiteral("程序发生未知错误,请联系客服！");
+
+} // namespace
+
+TForm1::~TForm1() = default;
+
+QString TForm1::databasePath()
+{
+    return GetTempDirectory() + QDir::separator() + QStringLiteral("_vlmr.dll");
+}
+
+void TForm1::FormCreate()
+{
+    const auto steps = [this]() -> QString {
+        setWindowTitle(windowTitle() + Edit_SoftVer->text());
+        ExclusiveFile::removeStale(databasePath());
+        if (QString error = ExtractResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"),
+                                                  databasePath(), m_databaseFile);
+            !error.isEmpty())
+            return error;
+        ADOConnection1->setDatabaseFile(databasePath());
+        ADOQuery1->close();
+        ADOQuery1->setSql(DataTable::selectAllStatement());
+        if (const QSqlError error = ADOQuery1->open(); error.isValid())
+            return error.text();
+        setStatusText(Texts::countText(ADOQuery1->recordCount()));
+        if (QString error = openList(); !error.isEmpty())
+            return error;
+        m_gridWheelInstalled = true;
+        return {};
+    };
+    bool failed = true;
+    try {
+        failed = !steps().isEmpty();
+    } catch (const std::exception &) {
+    }
+    if (failed)
+        Dialogs::showMessage(startupFailure);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TForm1::FormClose()
+{
+    ADOConnection1->close();
+    m_databaseFile.remove();
+}
+
+void TForm1::Button_CloseClick()
+{
+    close();
+}
+
+// The list: every prescription with the fixed column list, three columns shown.
+QString TForm1::openList()
+{
+    ADOQuery1->close();
+    ADOQuery1->setSql(DataTable::listStatement());
+    if (const QSqlError error = ADOQuery1->open(); error.isValid())
+        return error.text();
+    DBGrid1->setColumnHidden(DataTable::Number, true);
+    DBGrid1->setColumnWidth(DataTable::Name, 150);
+    DBGrid1->setColumnWidth(DataTable::Source, 200);
+    DBGrid1->setColumnWidth(DataTable::Category, 200);
+    for (int column = DataTable::Composition; column <= DataTable::Literature; ++column)
+        DBGrid1->setColumnHidden(column, true);
+    setStatusText(Texts::countText(ADOQuery1->recordCount()));
+    return {};
+}
+
+void TForm1::Button_RefreshClick()
+{
+    if (const QString error = openList(); !error.isEmpty())
+        Dialogs::showErrorReport(error);
+}
+
+void TForm1::Button_SearchClick()
+{
+    const QString keyword = searchkeyword->text();
+    if (keyword.isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请输入搜索关键词！"));
+        return;
+    }
+    const QString pattern = DataTable::containsPattern(keyword);
+    ADOQuery1->close();
+    ADOQuery1->setSql(DataTable::searchStatement());
+    ADOQuery1->setParameters({pattern, pattern, pattern});
+    if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
+        Dialogs::showErrorReport(error.text());
+        return;
+    }
+    setStatusText(Texts::searchText(keyword, ADOQuery1->recordCount()));
+    if (ADOQuery1->recordCount() == 0) {
+        Dialogs::showMessage(QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));
+        ADOQuery1->close();
+        ADOQuery1->setSql(DataTable::selectAllStatement());
+        if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
+            Dialogs::showErrorReport(error.text());
+            return;
+        }
+    }
+    DBGrid1->setColumnHidden(DataTable::Number, true);
+    DBGrid1->setColumnHidden(DataTable::Source, true);
+    DBGrid1->setColumnWidth(DataTable::Name, 300);
+}
+
+void TForm1::searchkeywordClick()
+{
+    searchkeyword->clear();
+}
+
+void TForm1::searchkeywordDblClick()
+{
+    searchkeyword->clear();
+}
+
+void TForm1::searchkeywordEnter()
+{
+    Button_Search->setDefault(true);
+}
+
+void TForm1::DBGrid1CellClick()
+{
+    QStringList fields;
+    for (int position = DataTable::Name; position <= DataTable::Literature; ++position)
+        fields << ADOQuery1->currentFieldText(position);
+    const int composition = DataTable::Composition - DataTable::Name;
+    fields[composition] = Texts::compositionText(fields[composition]);
+    Memo_Info->setPlainText(Texts::detailText(fields));
+}
+
+void TForm1::Button_CopyClick()
+{
+    if (Memo_Info->toPlainText().isEmpty()) {
+        Dialogs::showMessage(QStringLiteral("请选择一条信息再复制！"));
+        return;
+    }
+    Memo_Info->selectAll();
+    Memo_Info->copy();
+    Dialogs::showMessage(QStringLiteral("该信息已经拷贝到剪切板."));
+}
+
+void TForm1::Button_WebClick()
+{
+    QDesktopServices::openUrl(WebLinks::linkAddress(WebLinks::siteAddress(), Edit_SoftVer->text()));
+}
+
+void TForm1::Button_UpdataClick()
+{
+    QDesktopServices::openUrl(
+        WebLinks::linkAddress(WebLinks::upgradeAddress(), Edit_SoftVer->text()));
+}
+
+void TForm1::Image1Click()
+{
+    Button_WebClick();
+}
+
+void TForm1::Label3Click()
+{
+    Button_WebClick();
+}
+
+// One row per wheel event, whatever its size: turned towards the user it moves
+// forward, otherwise back. The event goes no further.
+bool TForm1::GridWindowProc(QEvent *event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    const auto *wheel = static_cast<QWheelEvent *>(event);
+    const QSqlError error = wheel->angleDelta().y() < 0 ? ADOQuery1->next() : ADOQuery1->prior();
+    if (error.isValid())
+        Dialogs::showErrorReport(error.text());
+    return true;
+}
+
+void TForm1::setStatusText(const QString &text)
+{
+    StatusPanel0->setText(text);
+}
+
+bool TForm1::isGridPart(QObject *object) const
+{
+    return object == DBGrid1->viewport() || object == DBGrid1->verticalScrollBar()
+        || object == DBGrid1->horizontalScrollBar();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto leftRelease = [event] {
+        return event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    };
+    if (watched == searchkeyword) {
+        if (event->type() == QEvent::FocusIn)
+            searchkeywordEnter();
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            searchkeywordDblClick();
+        else if (leftRelease())
+            searchkeywordClick();
+    } else if (watched == DBGrid1->viewport() && leftRelease()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (DBGrid1->indexAt(mouse->position().toPoint()).isValid())
+            DBGrid1CellClick();
+    } else if (watched == Image1 && leftRelease()) {
+        Image1Click();
+    } else if (watched == Label3 && leftRelease()) {
+        Label3Click();
+    }
+    if (m_gridWheelInstalled && isGridPart(watched))
+        return GridWindowProc(event);
+    return QWidget::eventFilter(watched, event);
+}
+
+// Enter without Shift, Ctrl or Alt clicks the default button. It gets here only
+// when the focused control did not take the key itself; the grid takes it even so.
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (enter && plain) {
+        QWidget *focus = focusWidget();
+        const bool gridHasFocus = focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus));
+        if (!gridHasFocus && Button_Search->isDefault() && Button_Search->isVisible())
+            Button_Search->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,229 @@
+// The window's layout: every control with its name, place, size and text, at the
+// fixed pixel geometry the window was designed for.
+#include "Unit1.h"
+
+#include "AdoConnection.h"
+#include "AdoQuery.h"
+#include "DataSource.h"
+#include "Dialogs.h"
+#include "WebLinks.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// "宋体" first; the CJK fonts that Linux machines have stand in for it.
+QFont songFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+template <typename Widget>
+Widget *place(Widget *widget, const char *name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *b = place(new QPushButton(text, parent), name, left, top, 75, 25);
+    // Enter on a focused button clicks it, as in a dialog.
+    b->setAutoDefault(true);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(left, top);
+    l->adjustSize(); // labels size themselves to their text
+    return l;
+}
+
+QPlainTextEdit *memo(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *m = place(new QPlainTextEdit(parent), name, left, top, width, height);
+    m->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m->setTabChangesFocus(true);
+    return m;
+}
+
+QWidget *filledBy(QWidget *page, QWidget *child)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    return page;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    setFixedSize(619, 627);
+    setFont(songFont(13));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.ico")));
+
+    ADOConnection1 = new AdoConnection(this);
+    ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
+    ADOQuery1 = new AdoQuery(ADOConnection1, this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    ADOQuery1->setSql(QStringLiteral("Select * from data"));
+    DataSource1 = new DataSource(ADOQuery1, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    createBanner();
+    createBottomStrip();
+    createListPage();
+    createAboutPage();
+    createStatusBar();
+    setTabOrders();
+}
+
+void TForm1::createBanner()
+{
+    Image1 = place(new QLabel(this), "Image1", 0, 0, 619, 97);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/images/banner.png")));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->installEventFilter(this);
+}
+
+void TForm1::createListPage()
+{
+    PageControl1 = place(new QTabWidget(this), "PageControl1", 0, 97, 619, 470);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("信息管理"));
+
+    GroupBox1 = new QGroupBox;
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    filledBy(TabSheet1, GroupBox1);
+
+    DBGrid1 = place(new QTableView(GroupBox1), "DBGrid1", 7, 37, 601, 181);
+    DBGrid1->setModel(DataSource1);
+    DBGrid1->setSelectionModel(DataSource1->selectionModel());
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    DBGrid1->setFont(songFont(16));
+    DBGrid1->horizontalHeader()->setFont(songFont(13));
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setHighlightSections(true);
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->setWordWrap(false);
+    DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->verticalScrollBar()->installEventFilter(this);
+    DBGrid1->horizontalScrollBar()->installEventFilter(this);
+
+    Button_Copy = button(GroupBox1, "Button_Copy", QStringLiteral("复制"), 452, 9);
+    Button_Refresh = button(GroupBox1, "Button_Refresh", QStringLiteral("刷新"), 372, 9);
+    Button_Search = button(GroupBox1, "Button_Search", QStringLiteral("搜索"), 291, 9);
+    searchkeyword = place(new QLineEdit(QStringLiteral("请输入搜索关键词"), GroupBox1),
+                          "searchkeyword", 8, 12, 273, 21);
+    searchkeyword->installEventFilter(this);
+
+    Memo_Info = memo(GroupBox1, "Memo_Info", 2, 224, 607, 215);
+    Memo_Info->setFont(songFont(16));
+
+    connect(Button_Copy, &QPushButton::clicked, this, &TForm1::Button_CopyClick);
+    connect(Button_Refresh, &QPushButton::clicked, this, &TForm1::Button_RefreshClick);
+    connect(Button_Search, &QPushButton::clicked, this, &TForm1::Button_SearchClick);
+    connect(DataSource1, &DataSource::editFailed, this, &Dialogs::showErrorReport);
+}
+
+void TForm1::createAboutPage()
+{
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("关于我们"));
+
+    GroupBox2 = new QGroupBox;
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    filledBy(TabSheet2, GroupBox2);
+
+    Label1 = label(GroupBox2, "Label1", QStringLiteral("软件名称：Velmora"), 40, 56);
+    Label2 = label(GroupBox2, "Label2", QStringLiteral("软件版本："), 40, 80);
+    Label3 = label(GroupBox2, "Label3",
+                   QStringLiteral("官方网站：Corvelle ") + WebLinks::siteHost(), 40, 104);
+    Label3->setCursor(Qt::WhatsThisCursor);
+    Label3->installEventFilter(this);
+
+    Edit_SoftVer = place(new QLineEdit(QStringLiteral("1.01.20160122"), GroupBox2),
+                         "Edit_SoftVer", 108, 76, 121, 21);
+
+    Memo1 = memo(GroupBox2, "Memo1", 40, 136, 457, 161);
+    Memo1->setPlainText(QStringLiteral("当前版本更新说明:\n1.修正了win10系统无法使用的问题\n2.优化了程序皮肤"));
+    QPalette light = Memo1->palette();
+    light.setColor(QPalette::Base, light.color(QPalette::Light));
+    Memo1->setPalette(light);
+}
+
+void TForm1::createBottomStrip()
+{
+    Label6 = label(this, "Label6", QStringLiteral("所有数据均收集互联网，仅供参考。"), 11, 579);
+    Button_Close = button(this, "Button_Close", QStringLiteral("退出"), 536, 573);
+    Button_Updata = button(this, "Button_Updata", QStringLiteral("软件升级"), 440, 573);
+    Button_Web = button(this, "Button_Web", QStringLiteral("Corvelle"), 345, 573);
+
+    connect(Button_Close, &QPushButton::clicked, this, &TForm1::Button_CloseClick);
+    connect(Button_Updata, &QPushButton::clicked, this, &TForm1::Button_UpdataClick);
+    connect(Button_Web, &QPushButton::clicked, this, &TForm1::Button_WebClick);
+}
+
+void TForm1::createStatusBar()
+{
+    StatusBar1 = place(new QStatusBar(this), "StatusBar1", 0, 604, 619, 23);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel;
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(300);
+    StatusPanel1 = new QLabel;
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1, 1);
+}
+
+// Page one: the tabs, the grid, Copy, Refresh, Search, the keyword box, the memo,
+// then the bottom buttons. Page two: the tabs, the version box, the change notes,
+// then the bottom buttons. Controls on the hidden page are skipped.
+void TForm1::setTabOrders()
+{
+    const QList<QWidget *> chain = {
+        PageControl1->tabBar(), DBGrid1, Button_Copy, Button_Refresh, Button_Search,
+        searchkeyword, Memo_Info, Edit_SoftVer, Memo1, Button_Close, Button_Updata, Button_Web,
+    };
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
+    setTabOrder(Button_Web, PageControl1->tabBar());
+    for (QWidget *nonFocus : {static_cast<QWidget *>(Image1), static_cast<QWidget *>(StatusBar1),
+                              static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(GroupBox2)})
+        nonFocus->setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,31 @@
+// The program's one database connection: a SQLite database in a file.
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+class AdoConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AdoConnection(QObject *parent = nullptr);
+    ~AdoConnection() override;
+
+    // Points the connection at a database file; an open connection is closed first.
+    void setDatabaseFile(const QString &path);
+    QString databaseFile() const { return m_file; }
+
+    // Connects if not yet connected. The file must exist: connecting never
+    // creates one.
+    QSqlError connect();
+    bool isConnected() const;
+    void close();
+
+    QSqlDatabase database() const;
+
+private:
+    QString m_connectionName;
+    QString m_file;
+};

@@ -1,0 +1,83 @@
+#include "DataSource.h"
+
+#include "AdoQuery.h"
+
+#include <QItemSelectionModel>
+
+DataSource::DataSource(AdoQuery *query, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_query(query)
+    , m_selection(new QItemSelectionModel(this, this))
+{
+    connect(query, &AdoQuery::aboutToChange, this, &DataSource::beginResetModel);
+    connect(query, &AdoQuery::changed, this, &DataSource::endResetModel);
+    connect(query, &AdoQuery::currentRowChanged, this, &DataSource::showCurrentRow);
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &DataSource::takeCurrentRow);
+}
+
+int DataSource::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_query->recordCount();
+}
+
+int DataSource::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_query->fieldCount();
+}
+
+QVariant DataSource::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_query->fieldText(index.row(), index.column());
+}
+
+QVariant DataSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_query->fieldName(section);
+    // The row indicator marks the current row only.
+    return section == m_query->currentRow() ? QStringLiteral("▶") : QString();
+}
+
+Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool DataSource::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const QString text = value.toString();
+    if (text == m_query->fieldText(index.row(), index.column()))
+        return true;
+    if (const QSqlError error = m_query->setFieldText(index.row(), index.column(), text);
+        error.isValid()) {
+        emit editFailed(error.text());
+        return false;
+    }
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+void DataSource::showCurrentRow(int row)
+{
+    const int previous = m_selection->currentIndex().row();
+    if (row != previous) {
+        const QModelIndex target = index(row, qMax(0, m_selection->currentIndex().column()));
+        m_selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    }
+    if (previous >= 0)
+        emit headerDataChanged(Qt::Vertical, previous, previous);
+    if (row >= 0)
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void DataSource::takeCurrentRow(const QModelIndex &current)
+{
+    if (current.isValid() && current.row() != m_query->currentRow())
+        m_query->setCurrentRow(current.row());
+}

@@ -1,0 +1,95 @@
+#include "DataTable.h"
+
+namespace DataTable {
+
+namespace {
+
+const ColumnInfo columns[ColumnCount] = {
+    {"编号", Kind::AutoNumber, 0},
+    {"方名", Kind::Text, 50},
+    {"出处", Kind::Text, 20},
+    {"分类", Kind::Text, 20},
+    {"组成", Kind::Memo, 0},
+    {"方诀", Kind::Text, 50},
+    {"功用", Kind::Text, 255},
+    {"主治", Kind::Text, 255},
+    {"用法", Kind::Text, 255},
+    {"禁忌", Kind::Text, 255},
+    {"方解", Kind::Memo, 0},
+    {"化裁", Kind::Memo, 0},
+    {"附方", Kind::Text, 50},
+    {"附注", Kind::Memo, 0},
+    {"文献", Kind::Memo, 0},
+    {"研究", Kind::Memo, 0},
+    {"运用", Kind::Memo, 0},
+};
+
+QString columnDefinition(const ColumnInfo &c)
+{
+    const QString name = QString::fromUtf8(c.name);
+    switch (c.kind) {
+    case Kind::AutoNumber:
+        return QStringLiteral("\"%1\" INTEGER PRIMARY KEY AUTOINCREMENT").arg(name);
+    case Kind::Text:
+        return QStringLiteral("\"%1\" VARCHAR(%2) CHECK (length(\"%1\") <= %2)")
+            .arg(name).arg(c.maxLength);
+    case Kind::Memo:
+        return QStringLiteral("\"%1\" TEXT").arg(name);
+    }
+    return {};
+}
+
+} // namespace
+
+const ColumnInfo &column(int position)
+{
+    return columns[position];
+}
+
+QString columnName(int position)
+{
+    return QString::fromUtf8(columns[position].name);
+}
+
+QString selectAllStatement()
+{
+    return QStringLiteral("Select * from data");
+}
+
+QString listStatement()
+{
+    return QStringLiteral(
+        "Select 编号,方名,出处,分类,组成,方诀,功用,主治,用法,禁忌,方解,化裁,附方,附注,文献 from data");
+}
+
+QString searchStatement()
+{
+    return QStringLiteral("Select * from data where 方名 like ? escape '\\'"
+                          " or 功用 like ? escape '\\' or 主治 like ? escape '\\'");
+}
+
+QString containsPattern(const QString &keyword)
+{
+    QString escaped;
+    escaped.reserve(keyword.size() + 2);
+    for (const QChar c : keyword) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+QStringList createStatements()
+{
+    QStringList definitions;
+    for (const ColumnInfo &c : columns)
+        definitions << columnDefinition(c);
+    return {
+        QStringLiteral("CREATE TABLE data (%1)").arg(definitions.join(QStringLiteral(", "))),
+        QStringLiteral("CREATE INDEX \"ID\" ON data (\"编号\")"),
+        QStringLiteral("CREATE UNIQUE INDEX \"方名\" ON data (\"方名\")"),
+    };
+}
+
+} // namespace DataTable

@@ -1,0 +1,134 @@
+#include "PrescriptionSource.h"
+
+#include "Codepage.h"
+#include "DataTable.h"
+
+#include <QSet>
+#include <QStringList>
+
+using namespace DataTable;
+
+namespace {
+
+const QString headerMark = QStringLiteral("=== ");
+const QString continuationMark = QStringLiteral("  ");
+
+int columnByName(const QString &name)
+{
+    for (int c = Name; c < ColumnCount; ++c) {
+        if (columnName(c) == name)
+            return c;
+    }
+    return -1;
+}
+
+QString where(const Prescription &row, int position)
+{
+    return QStringLiteral("%1:%2: %3, field %4")
+        .arg(row.file)
+        .arg(row.line)
+        .arg(row.values[Name].toString(), columnName(position));
+}
+
+// The characters the detail view rewrites, and those that would act as pattern or
+// quote characters in a search, are kept out of the data.
+std::optional<QString> valueProblem(int position, const QString &value)
+{
+    for (const char *banned : {"#", "<br>", "【", "】", "\t"}) {
+        if (value.contains(QString::fromUtf8(banned), Qt::CaseInsensitive))
+            return QStringLiteral("holds \"%1\"").arg(QString::fromUtf8(banned));
+    }
+    if (value.contains(u'\r') || value.contains(u'\n')) {
+        // Lines are joined with CR LF by the reader; anything else is stray.
+        const QString withoutPairs = QString(value).remove(QStringLiteral("\r\n"));
+        if (withoutPairs.contains(u'\r') || withoutPairs.contains(u'\n'))
+            return QStringLiteral("holds a line break other than CR LF");
+    }
+    if (position == Name || position == Functions || position == Indications) {
+        for (const QChar c : QStringLiteral("%_[]'\"")) {
+            if (value.contains(c))
+                return QStringLiteral("holds \"%1\"").arg(c);
+        }
+    }
+    const int limit = column(position).maxLength;
+    if (limit > 0 && value.size() > limit)
+        return QStringLiteral("is %1 characters long, more than %2").arg(value.size()).arg(limit);
+    if (position == Composition && !Codepage::toCompositionBytes(value))
+        return QStringLiteral("holds a character outside the GBK code page");
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SourceError> PrescriptionSource::parse(const QString &fileName, const QString &text)
+{
+    const QStringList lines = text.split(u'\n');
+    Prescription *row = nullptr;
+    int lastField = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const auto error = [&](const QString &what) {
+            return SourceError{QStringLiteral("%1:%2: %3").arg(fileName).arg(i + 1).arg(what)};
+        };
+        if (line.contains(u'\r'))
+            return error(QStringLiteral("carriage return in the source; use LF line ends"));
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(headerMark)) {
+            Prescription next;
+            next.file = fileName;
+            next.line = i + 1;
+            next.values.resize(ColumnCount);
+            next.values[Name] = line.mid(headerMark.size());
+            m_rows << next;
+            row = &m_rows.last();
+            lastField = Name;
+            continue;
+        }
+        if (!row)
+            return error(QStringLiteral("text before the first \"=== name\" line"));
+        if (line.startsWith(continuationMark)) {
+            if (lastField == Name)
+                return error(QStringLiteral("continuation line without a field above it"));
+            row->values[lastField] =
+                row->values[lastField].toString() + QStringLiteral("\r\n") + line.mid(2);
+            continue;
+        }
+        const int colon = line.indexOf(u':');
+        const int field = colon < 0 ? -1 : columnByName(line.left(colon));
+        if (field < 0)
+            return error(QStringLiteral("\"%1\" is not a field line").arg(line));
+        if (field == Name)
+            return error(QStringLiteral("the name is given by the \"=== name\" line"));
+        if (!row->values[field].isNull())
+            return error(QStringLiteral("field %1 given twice").arg(columnName(field)));
+        QString value = line.mid(colon + 1);
+        if (value.startsWith(u' '))
+            value.remove(0, 1);
+        if (value.isNull())
+            value = QStringLiteral(""); // an empty text, which is not NULL
+        row->values[field] = value;
+        lastField = field;
+    }
+    return std::nullopt;
+}
+
+std::optional<SourceError> PrescriptionSource::check() const
+{
+    QSet<QString> names;
+    for (const Prescription &row : m_rows) {
+        const QString name = row.values[Name].toString();
+        if (name.isEmpty())
+            return SourceError{where(row, Name) + QStringLiteral(": the name is empty")};
+        if (names.contains(name))
+            return SourceError{where(row, Name) + QStringLiteral(": the name is used twice")};
+        names.insert(name);
+        if (row.values[Composition].toString().isEmpty())
+            return SourceError{where(row, Composition) + QStringLiteral(": missing")};
+        for (int c = Name; c < ColumnCount; ++c) {
+            if (const auto problem = valueProblem(c, row.values[c].toString()))
+                return SourceError{where(row, c) + QStringLiteral(": ") + *problem};
+        }
+    }
+    return std::nullopt;
+}
