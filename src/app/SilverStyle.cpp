@@ -13,7 +13,7 @@
 namespace {
 
 const QString paletteFile = QStringLiteral(":/SILVER/palette.ini");
-const QString styleSheetFile = QStringLiteral(":/SILVER/style.qss");
+const QString styleSheetFile = QStringLiteral(":/SILVER/silver.qss");
 
 // Reads the [Palette] group: one "#rrggbb" colour per colour role, keyed by the
 // role's name.
