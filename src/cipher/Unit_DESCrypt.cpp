@@ -320,12 +320,10 @@ std::string DecryptHexText(std::string_view cipherHex, std::string_view keyText)
     const std::array<std::uint8_t, 8> key = DesKeyFromText(keyText);
     DesMakeSubkeys(key.data(), false);
 
-    if (cipherHex.empty())
-        return {};
-
     try {
         // Decode every digit pair before deciphering anything: one bad byte anywhere
         // makes the whole text a failure. A lone last digit is the last cipher byte.
+        // An empty text decodes to no bytes and so gives the empty result as well.
         const std::size_t byteCount = (cipherHex.size() + 1) / 2;
         std::string bytes((byteCount + 7) / 8 * 8, '\0');   // zero-completed last block
         for (std::size_t pos = 0, n = 0; pos < cipherHex.size(); pos += 2, ++n) {
