@@ -33,7 +33,10 @@ TForm1::~TForm1() = default;
 
 QString TForm1::databasePath()
 {
-    return GetTempDirectory() + QDir::separator() + QStringLiteral("_vlmr.dll");
+    const QString directory = GetTempDirectory();
+    if (directory.isEmpty())
+        return {};
+    return directory + QDir::separator() + QStringLiteral("_vlmr.dll");
 }
 
 void TForm1::FormCreate()

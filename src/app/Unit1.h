@@ -33,7 +33,8 @@ public:
     // ends in one message; the window opens all the same.
     void FormCreate();
 
-    // The temporary database file: the temporary directory, a separator, "_vlmr.dll".
+    // The temporary database file: the temporary directory, a separator, "_vlmr.dll";
+    // empty when there is no temporary directory.
     static QString databasePath();
 
 protected:

@@ -16,7 +16,9 @@
 
 QString GetTempDirectory()
 {
-    return QDir::toNativeSeparators(QDir::tempPath() + u'/');
+    // Qt gives an empty path when the directory named by TMPDIR does not exist.
+    const QString path = QDir::tempPath();
+    return path.isEmpty() ? QString() : QDir::toNativeSeparators(path + u'/');
 }
 
 QString ExtractResourceToFile(const QString &name, const QString &type, const QString &fileName,
@@ -110,6 +112,8 @@ void ExclusiveFile::removeStale(const QString &path)
 
 QString ExclusiveFile::create(const QString &path, const QByteArray &content)
 {
+    if (path.isEmpty())
+        return QStringLiteral("there is no temporary directory");
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-// The user's temporary directory, ending in a separator.
+// The user's temporary directory, ending in a separator; empty when there is none.
 QString GetTempDirectory();
 
 // A file that only this running copy writes: created exclusively with owner-only

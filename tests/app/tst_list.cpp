@@ -1,0 +1,106 @@
+// The list and the mouse wheel over it.
+#include "WindowFixture.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+void turnWheel(QWidget *target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+} // namespace
+
+class tst_List : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wheelMovesOneRowPerEvent_data();
+    void wheelMovesOneRowPerEvent();
+    void wheelOverOtherControls_data();
+    void wheelOverOtherControls();
+    void refreshKeepsTheDetailText();
+};
+
+void tst_List::wheelMovesOneRowPerEvent_data()
+{
+    QTest::addColumn<QString>("start"); // "first", "middle" or "last"
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<int>("moved");
+
+    QTest::newRow("towards the user") << "middle" << QList<int>{-120} << 1;
+    QTest::newRow("away from the user") << "middle" << QList<int>{120} << -1;
+    QTest::newRow("zero delta moves back") << "middle" << QList<int>{0} << -1;
+    QTest::newRow("four small steps") << "middle" << QList<int>{-30, -30, -30, -30} << 4;
+    QTest::newRow("large delta is still one row") << "middle" << QList<int>{-720} << 1;
+    QTest::newRow("away at the first row") << "first" << QList<int>{120} << 0;
+    QTest::newRow("towards at the last row") << "last" << QList<int>{-120} << 0;
+}
+
+void tst_List::wheelMovesOneRowPerEvent()
+{
+    QFETCH(QString, start);
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, moved);
+
+    WindowFixture window;
+    QAbstractItemModel *model = window.grid()->model();
+    const int rows = model->rowCount();
+    QVERIFY(rows > 6);
+    const int from = start == QLatin1String("first") ? 0
+        : start == QLatin1String("last")             ? rows - 1
+                                                      : 3;
+    window.grid()->setCurrentIndex(model->index(from, 1));
+    const QString memoBefore = window.memo()->toPlainText();
+
+    for (int delta : deltas)
+        turnWheel(window.grid()->viewport(), delta);
+
+    QCOMPARE(window.currentRow(), from + moved);
+    QCOMPARE(model->rowCount(), rows);
+    QCOMPARE(window.memo()->toPlainText(), memoBefore);
+    QVERIFY(window.messages.isEmpty());
+    // The grid scrolls to keep the current row in sight.
+    QVERIFY(window.grid()->viewport()->rect().intersects(
+        window.grid()->visualRect(window.grid()->currentIndex())));
+}
+
+void tst_List::wheelOverOtherControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("memo") << "Memo_Info";
+    QTest::newRow("keyword box") << "searchkeyword";
+}
+
+void tst_List::wheelOverOtherControls()
+{
+    QFETCH(QString, control);
+    WindowFixture window;
+    window.clickCell(0, 1);
+    QWidget *target = window.form()->findChild<QWidget *>(control);
+    QVERIFY(target);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(target))
+        target = memo->viewport();
+    turnWheel(target, -120);
+    turnWheel(target, -120);
+    QCOMPARE(window.currentRow(), 0);
+}
+
+void tst_List::refreshKeepsTheDetailText()
+{
+    WindowFixture window;
+    window.clickCell(2, 1);
+    const QString detail = window.memo()->toPlainText();
+    QVERIFY(!detail.isEmpty());
+    QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
+    QCOMPARE(window.memo()->toPlainText(), detail);
+    QCOMPARE(window.currentRow(), 0);
+}
+
+QTEST_MAIN(tst_List)
+#include "tst_list.moc"

@@ -1,0 +1,99 @@
+#include "WindowFixture.h"
+
+#include "DataTable.h"
+#include "TextEncipher.h"
+#include "Codepage.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+WindowFixture::WindowFixture()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    Dialogs::setMessageHook([this](Dialogs::Kind kind, const QString &text) {
+        messages.append({kind, text});
+    });
+    m_form = std::make_unique<TForm1>();
+    m_form->FormCreate();
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qWarning("the window was not exposed");
+}
+
+WindowFixture::~WindowFixture()
+{
+    if (m_form->isVisible())
+        m_form->close();
+    m_form.reset();
+    Dialogs::setMessageHook({});
+}
+
+int WindowFixture::currentRow() const
+{
+    return grid()->currentIndex().row();
+}
+
+QStringList WindowFixture::visibleTitles() const
+{
+    QStringList titles;
+    const QHeaderView *header = grid()->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            titles << grid()->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
+void WindowFixture::clickCell(int row, int column)
+{
+    const QModelIndex index = grid()->model()->index(row, column);
+    grid()->scrollTo(index);
+    const QPoint centre = grid()->visualRect(index).center();
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centre);
+}
+
+void WindowFixture::replaceRows(const QList<QVariantList> &rows)
+{
+    const QString name = QStringLiteral("fixture");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(TForm1::databasePath());
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=MEMORY")));
+        QVERIFY2(query.exec(QStringLiteral("DELETE FROM data")), qPrintable(query.lastError().text()));
+        QStringList marks;
+        for (int c = 0; c < DataTable::ColumnCount; ++c)
+            marks << QStringLiteral("?");
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO data VALUES (%1)").arg(marks.join(u','))));
+        for (const QVariantList &values : rows) {
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    button("Button_Refresh")->click();
+}
+
+QVariantList WindowFixture::row(int number, const QList<QPair<int, QVariant>> &changes)
+{
+    QVariantList values;
+    values << number;
+    for (int c = DataTable::Name; c < DataTable::ColumnCount; ++c)
+        values << DataTable::columnName(c) + QString::number(number);
+    const QByteArray plain = *Codepage::toCompositionBytes(values[DataTable::Composition].toString());
+    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
+    values[DataTable::Composition] = QString::fromStdString(
+        EncryptHexText(std::string_view(plain.constData(), size_t(plain.size())),
+                       std::string_view(key.constData(), size_t(key.size()))));
+    for (const auto &[column, value] : changes)
+        values[column] = value;
+    return values;
+}

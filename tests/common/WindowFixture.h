@@ -1,0 +1,61 @@
+// Starts the real window as the program does, on whatever platform the test runs
+// (offscreen in CI), and records the messages it shows instead of blocking on
+// modal boxes.
+#pragma once
+
+#include "Dialogs.h"
+#include "Unit1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableView>
+#include <QVariantList>
+
+#include <memory>
+
+class WindowFixture
+{
+public:
+    struct Message {
+        Dialogs::Kind kind;
+        QString text;
+    };
+
+    // Creates the window, runs its start-up and shows it.
+    WindowFixture();
+    // Closes the window the way the user does, unless the test already did.
+    ~WindowFixture();
+
+    TForm1 *form() const { return m_form.get(); }
+    template <typename T>
+    T *control(const char *name) const { return m_form->findChild<T *>(QString::fromLatin1(name)); }
+
+    QTableView *grid() const { return control<QTableView>("DBGrid1"); }
+    QPlainTextEdit *memo() const { return control<QPlainTextEdit>("Memo_Info"); }
+    QLineEdit *keyword() const { return control<QLineEdit>("searchkeyword"); }
+    QPushButton *button(const char *name) const { return control<QPushButton>(name); }
+    QString status() const { return control<QLabel>("StatusPanel0")->text(); }
+
+    // The grid's current row, and the visible column titles in order.
+    int currentRow() const;
+    QStringList visibleTitles() const;
+
+    // Clicks the middle of a cell as a user would; the cell must be visible.
+    void clickCell(int row, int column);
+
+    // Replaces every row of the open database with `rows` (seventeen values each,
+    // a null QVariant for NULL) and refreshes the list.
+    void replaceRows(const QList<QVariantList> &rows);
+    // A row whose values name their column ("方名1", "出处1", …), with an
+    // enciphered composition; `changes` overrides columns by position.
+    static QVariantList row(int number, const QList<QPair<int, QVariant>> &changes = {});
+
+    QList<Message> messages;
+
+private:
+    std::unique_ptr<TForm1> m_form;
+};
