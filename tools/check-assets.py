@@ -74,6 +74,11 @@ def check_png(data, want):
     return problems
 
 
+def row_bytes(width, bits):
+    """Bytes per DIB row: rows are padded to a multiple of four bytes."""
+    return ((width * bits + 31) // 32) * 4
+
+
 def check_ico(data, want):
     """Return a list of problems with an ICO that should hold want's images as DIBs."""
     if len(data) < 6:
@@ -115,8 +120,7 @@ def check_ico(data, want):
             )
             continue
         palette = clr_used or (1 << bits)
-        stride = lambda b: ((w * b + 31) // 32) * 4
-        expect = 40 + 4 * palette + stride(bits) * h + stride(1) * h
+        expect = 40 + 4 * palette + (row_bytes(w, bits) + row_bytes(w, 1)) * h
         if size != expect:
             problems.append(f"{where}: {size} bytes of image data, want {expect}")
     return problems

@@ -32,7 +32,7 @@ done
 # One thread, no timestamps and no text chunks: the same input gives the
 # same bytes, so regenerating does not show up as a change in git.
 export MAGICK_THREAD_LIMIT=1
-PNG_OPTS=(-strip -define png:exclude-chunks=date,time -interlace none)
+PNG_OPTS=(-strip -define "png:exclude-chunks=date,time" -interlace none)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
