@@ -1,0 +1,239 @@
+// The data-access layer over a small database made for the test.
+#include "AdoConnection.h"
+#include "AdoQuery.h"
+#include "DataSource.h"
+#include "DataTable.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace DataTable;
+
+class tst_DataAccess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void statementsGiveTheirColumns_data();
+    void statementsGiveTheirColumns();
+    void fieldsReadAsText();
+    void currentRowMovesWithinTheResult();
+    void errorsComeBackAsErrors_data();
+    void errorsComeBackAsErrors();
+    void searchMatchesTheKeywordLiterally_data();
+    void searchMatchesTheKeywordLiterally();
+    void dataSourceFollowsEveryOpen();
+    void editsReachTheFile();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+};
+
+void tst_DataAccess::initTestCase()
+{
+    m_file = m_dir.filePath(QStringLiteral("fixture.db"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+    db.setDatabaseName(m_file);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    for (const QString &sql : createStatements())
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    const QList<QVariantList> rows = {
+        {1, "桂枝汤", "《伤寒论》", "解表剂-辛温解表", "AB", QVariant(), "解肌发表", "外感风寒表虚证",
+         "\r\n煎服\r\n", "无", "方解", "化裁", "附方", "附注", "文献", "研究", "运用"},
+        {2, "百分_百", "出处", "分类", "CD", "", "含%与_与[与\\与'", "主治", "", "", "", "", "", "", "", QVariant(), QVariant()},
+        {3, "Abc汤", "出处", "分类", "EF", "", "功用", "主治", "", "", "", "", "", "", "", "", ""},
+    };
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO data VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")));
+    for (const QVariantList &row : rows) {
+        for (const QVariant &v : row)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    db.close();
+}
+
+void tst_DataAccess::statementsGiveTheirColumns_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("select all") << selectAllStatement() << 17;
+    QTest::newRow("list") << listStatement() << 15;
+}
+
+void tst_DataAccess::statementsGiveTheirColumns()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, columns);
+    AdoConnection connection;
+    connection.setDatabaseFile(m_file);
+    AdoQuery query(&connection);
+    query.setSql(sql);
+    QCOMPARE(query.open().text(), QString());
+    QCOMPARE(query.fieldCount(), columns);
+    QCOMPARE(query.recordCount(), 3);
+    QCOMPARE(query.fieldName(Name), QStringLiteral("方名"));
+    QCOMPARE(query.fieldName(Composition), QStringLiteral("组成"));
+    QCOMPARE(query.fieldName(Literature), QStringLiteral("文献"));
+    // Rows come in the table's order.
+    QCOMPARE(query.fieldText(0, Number), QStringLiteral("1"));
+    QCOMPARE(query.fieldText(2, Number), QStringLiteral("3"));
+}
+
+void tst_DataAccess::fieldsReadAsText()
+{
+    AdoConnection connection;
+    connection.setDatabaseFile(m_file);
+    AdoQuery query(&connection);
+    query.setSql(selectAllStatement());
+    QVERIFY(!query.open().isValid());
+    QCOMPARE(query.currentFieldText(Name), QStringLiteral("桂枝汤"));
+    QCOMPARE(query.currentFieldText(Verse), QString());        // NULL
+    QCOMPARE(query.fieldText(1, Verse), QString());            // empty text
+    QCOMPARE(query.currentFieldText(Usage), QStringLiteral("\r\n煎服\r\n"));
+    QCOMPARE(query.fieldText(5, Name), QString());             // no such row
+    QCOMPARE(query.currentFieldText(40), QString());           // no such field
+}
+
+void tst_DataAccess::currentRowMovesWithinTheResult()
+{
+    AdoConnection connection;
+    connection.setDatabaseFile(m_file);
+    AdoQuery query(&connection);
+    query.setSql(listStatement());
+    QCOMPARE(query.prior().type(), QSqlError::StatementError); // closed
+    QVERIFY(!query.open().isValid());
+    QCOMPARE(query.currentRow(), 0);
+    QVERIFY(!query.prior().isValid());
+    QCOMPARE(query.currentRow(), 0);
+    QVERIFY(!query.next().isValid());
+    QVERIFY(!query.next().isValid());
+    QVERIFY(!query.next().isValid());
+    QCOMPARE(query.currentRow(), 2);
+    QCOMPARE(query.recordCount(), 3);
+    QVERIFY(!query.prior().isValid());
+    QCOMPARE(query.currentRow(), 1);
+    query.close();
+    QCOMPARE(query.currentRow(), -1);
+    QCOMPARE(query.recordCount(), 0);
+}
+
+void tst_DataAccess::errorsComeBackAsErrors_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("no file set") << QString() << selectAllStatement();
+    QTest::newRow("missing file") << QStringLiteral("missing.db") << selectAllStatement();
+    QTest::newRow("unknown table") << QStringLiteral("fixture.db") << QStringLiteral("Select * from nothing");
+    QTest::newRow("bad statement") << QStringLiteral("fixture.db") << QStringLiteral("Selec * from data");
+}
+
+void tst_DataAccess::errorsComeBackAsErrors()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sql);
+    AdoConnection connection;
+    if (!file.isEmpty())
+        connection.setDatabaseFile(m_dir.filePath(file));
+    AdoQuery query(&connection);
+    query.setSql(sql);
+    QVERIFY(query.open().isValid());
+    QVERIFY(!query.isOpen());
+    QCOMPARE(query.recordCount(), 0);
+    QCOMPARE(query.fieldCount(), 0);
+    // Connecting never creates a database file.
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing.db"))));
+}
+
+void tst_DataAccess::searchMatchesTheKeywordLiterally_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("plain") << "桂枝" << QStringList{"1"};
+    QTest::newRow("percent") << "%" << QStringList{"2"};
+    QTest::newRow("underscore") << "_" << QStringList{"2"};
+    QTest::newRow("bracket") << "[" << QStringList{"2"};
+    QTest::newRow("backslash") << "\\" << QStringList{"2"};
+    QTest::newRow("quote") << "'" << QStringList{"2"};
+    QTest::newRow("ascii case folds") << "abc" << QStringList{"3"};
+    QTest::newRow("only in another column") << "伤寒论" << QStringList{};
+    QTest::newRow("looks like sql") << "' or '1'='1" << QStringList{};
+}
+
+void tst_DataAccess::searchMatchesTheKeywordLiterally()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, numbers);
+    AdoConnection connection;
+    connection.setDatabaseFile(m_file);
+    AdoQuery query(&connection);
+    query.setSql(searchStatement());
+    const QString pattern = containsPattern(keyword);
+    query.setParameters({pattern, pattern, pattern});
+    QCOMPARE(query.open().text(), QString());
+    QStringList found;
+    for (int row = 0; row < query.recordCount(); ++row)
+        found << query.fieldText(row, Number);
+    QCOMPARE(found, numbers);
+    QCOMPARE(query.fieldCount(), 17);
+}
+
+void tst_DataAccess::dataSourceFollowsEveryOpen()
+{
+    AdoConnection connection;
+    connection.setDatabaseFile(m_file);
+    AdoQuery query(&connection);
+    DataSource source(&query);
+    QSignalSpy resets(&source, &QAbstractItemModel::modelReset);
+
+    query.setSql(selectAllStatement());
+    QVERIFY(!query.open().isValid());
+    QCOMPARE(source.columnCount(), 17);
+    QCOMPARE(source.headerData(Name, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("方名"));
+    QCOMPARE(source.selectionModel()->currentIndex().row(), 0);
+
+    query.setSql(listStatement());
+    QVERIFY(!query.open().isValid());
+    QCOMPARE(source.columnCount(), 15);
+    QVERIFY(resets.count() >= 2);
+
+    // The view moving its current row moves the query's, and the other way round.
+    source.selectionModel()->setCurrentIndex(source.index(2, 1), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(query.currentRow(), 2);
+    QVERIFY(!query.prior().isValid());
+    QCOMPARE(source.selectionModel()->currentIndex().row(), 1);
+
+    query.close();
+    QCOMPARE(source.columnCount(), 0);
+    QCOMPARE(source.rowCount(), 0);
+}
+
+void tst_DataAccess::editsReachTheFile()
+{
+    AdoConnection connection;
+    connection.setDatabaseFile(m_file);
+    AdoQuery query(&connection);
+    DataSource source(&query);
+    query.setSql(listStatement());
+    QVERIFY(!query.open().isValid());
+    QVERIFY(source.setData(source.index(2, Source), QStringLiteral("《新出处》"), Qt::EditRole));
+
+    AdoQuery reread(&connection);
+    reread.setSql(selectAllStatement());
+    QVERIFY(!reread.open().isValid());
+    QCOMPARE(reread.fieldText(2, Source), QStringLiteral("《新出处》"));
+
+    // A value the table refuses is reported and changes nothing.
+    QSignalSpy failed(&source, &DataSource::editFailed);
+    QVERIFY(!source.setData(source.index(2, Source), QString(30, u'长'), Qt::EditRole));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(query.fieldText(2, Source), QStringLiteral("《新出处》"));
+}
+
+QTEST_GUILESS_MAIN(tst_DataAccess)
+#include "tst_dataaccess.moc"
