@@ -1,0 +1,75 @@
+// The shipped prescription database, read as the program reads it.
+#include "AdoConnection.h"
+#include "AdoQuery.h"
+#include "Codepage.h"
+#include "DataTable.h"
+#include "Unit_DESCrypt.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+using namespace DataTable;
+
+class tst_Database : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void holdsTheWholeSetInOrder();
+    void categoriesShareOneForm();
+    void everyCompositionDeciphersToText();
+
+private:
+    AdoConnection m_connection;
+    AdoQuery m_query{&m_connection};
+};
+
+void tst_Database::initTestCase()
+{
+    m_connection.setDatabaseFile(QStringLiteral(VELMORA_DATABASE));
+    m_query.setSql(selectAllStatement());
+    QCOMPARE(m_query.open().text(), QString());
+}
+
+void tst_Database::holdsTheWholeSetInOrder()
+{
+    QCOMPARE(m_query.recordCount(), 150);
+    QSet<QString> names;
+    for (int row = 0; row < m_query.recordCount(); ++row) {
+        QCOMPARE(m_query.fieldText(row, Number), QString::number(row + 1));
+        names.insert(m_query.fieldText(row, Name));
+    }
+    QCOMPARE(names.size(), 150);
+}
+
+void tst_Database::categoriesShareOneForm()
+{
+    // "<chapter>剂-<section>", six to eight characters.
+    const QRegularExpression form(QStringLiteral("^\\p{Han}{2,4}剂-\\p{Han}{2,4}$"));
+    for (int row = 0; row < m_query.recordCount(); ++row) {
+        const QString category = m_query.fieldText(row, Category);
+        QVERIFY2(form.match(category).hasMatch() && category.size() >= 6 && category.size() <= 8,
+                 qPrintable(m_query.fieldText(row, Name) + u' ' + category));
+    }
+}
+
+void tst_Database::everyCompositionDeciphersToText()
+{
+    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
+    const QRegularExpression wholeBlocks(QStringLiteral("^([0-9A-F]{16})+$"));
+    const QRegularExpression ingredient(QStringLiteral("\\p{Han}+\\d"));
+    for (int row = 0; row < m_query.recordCount(); ++row) {
+        const QString name = m_query.fieldText(row, Name);
+        const QByteArray hex = m_query.fieldText(row, Composition).toLatin1();
+        QVERIFY2(wholeBlocks.match(QString::fromLatin1(hex)).hasMatch(), qPrintable(name));
+        const std::string plain = DecryptHexText(std::string_view(hex.constData(), size_t(hex.size())),
+                                                 std::string_view(key.constData(), size_t(key.size())));
+        const QString text = Codepage::fromCompositionBytes(QByteArray::fromStdString(plain));
+        QVERIFY2(ingredient.match(text).hasMatch(), qPrintable(name + u' ' + text));
+        QVERIFY2(!text.contains(QChar::ReplacementCharacter), qPrintable(name));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Database)
+#include "tst_database.moc"
