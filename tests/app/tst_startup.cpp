@@ -69,6 +69,11 @@ void tst_Startup::captionAndList()
 
 void tst_Startup::databaseFileIsTheResourceWhileOpen()
 {
+    const auto filesBeside = [] {
+        return QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    QStringList expected = filesBeside() << QStringLiteral("_vlmr.dll");
+    expected.sort();
     WindowFixture window;
     const QByteArray resource = resourceBytes();
     QVERIFY(!resource.isEmpty());
@@ -77,8 +82,7 @@ void tst_Startup::databaseFileIsTheResourceWhileOpen()
              QFile::Permissions());
     // Nothing else is written beside it, journals included, even after an edit.
     QVERIFY(window.grid()->model()->setData(window.grid()->model()->index(0, 1), "改名"));
-    QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("_vlmr.dll")});
+    QCOMPARE(filesBeside(), expected);
 }
 
 void tst_Startup::closingDeletesTheFile_data()
