@@ -9,9 +9,11 @@
 #include "Texts.h"
 #include "WebLinks.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 
 #include <exception>
@@ -170,7 +173,9 @@ void TForm1::Button_CopyClick()
         return;
     }
     Memo_Info->selectAll();
-    Memo_Info->copy();
+    // The memo's copy() would also offer HTML and other rich formats; the
+    // clipboard gets the selection as plain text only.
+    QGuiApplication::clipboard()->setText(Memo_Info->textCursor().selection().toPlainText());
     Dialogs::showMessage(QStringLiteral("该信息已经拷贝到剪切板."));
 }
 

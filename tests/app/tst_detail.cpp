@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -406,6 +407,8 @@ void tst_Detail::copyPutsTheMemoTextOnTheClipboard()
     QTest::mouseClick(window.button("Button_Copy"), Qt::LeftButton);
 
     QCOMPARE(clipboard->text(), expected);
+    // Plain text only: a word processor must not receive the memo's font as HTML.
+    QCOMPARE(clipboard->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
     QCOMPARE(window.messages.size(), 1);
     QCOMPARE(window.messages[0].text, copied);
     QCOMPARE(window.messages[0].kind, Dialogs::Kind::Plain);
