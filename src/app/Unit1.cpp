@@ -151,8 +151,11 @@ void TForm1::searchkeywordDblClick()
     searchkeyword->clear();
 }
 
+// Search stays the default button for good. As an auto-default button it would
+// stop being the default whenever it lost the focus, so it stops being one.
 void TForm1::searchkeywordEnter()
 {
+    Button_Search->setAutoDefault(false);
     Button_Search->setDefault(true);
 }
 
