@@ -33,10 +33,22 @@ QFont songFont(int pixelSize)
     return font;
 }
 
+// Names a control and gives it the window's font. Under a style sheet Qt passes
+// no font on from a parent (a group box and the tab widget's inner stack of pages
+// stop it), so every control takes the window's font itself; the grid and the
+// detail memo then set their own.
+template <typename Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setFont(widget->window()->font());
+    return widget;
+}
+
 template <typename Widget>
 Widget *place(Widget *widget, const char *name, int left, int top, int width, int height)
 {
-    widget->setObjectName(QString::fromLatin1(name));
+    named(widget, name);
     widget->setGeometry(left, top, width, height);
     return widget;
 }
@@ -51,8 +63,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, int 
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = named(new QLabel(text, parent), name);
     l->move(left, top);
     l->adjustSize(); // labels size themselves to their text
     return l;
@@ -76,6 +87,38 @@ QWidget *filledBy(QWidget *page, QWidget *child)
     layout->addWidget(child);
     return page;
 }
+
+// Keeps a control docked to the bottom of its parent, at the parent's full width
+// less `margin` on each side and below, whatever size the parent takes. The page
+// area of the tabs depends on the style and the fonts, so a docked control cannot
+// be given a fixed top.
+class BottomDock : public QObject
+{
+public:
+    BottomDock(QWidget *widget, int margin)
+        : QObject(widget), m_widget(widget), m_margin(margin)
+    {
+        widget->parentWidget()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            dock();
+        return false;
+    }
+
+private:
+    void dock()
+    {
+        const QRect area = m_widget->parentWidget()->rect().adjusted(m_margin, 0, -m_margin, -m_margin);
+        m_widget->setGeometry(area.left(), area.bottom() + 1 - m_widget->height(), area.width(),
+                              m_widget->height());
+    }
+
+    QWidget *m_widget;
+    int m_margin;
+};
 
 } // namespace
 
@@ -117,12 +160,10 @@ void TForm1::createBanner()
 void TForm1::createListPage()
 {
     PageControl1 = place(new QTabWidget(this), "PageControl1", 0, 97, 619, 470);
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
     PageControl1->addTab(TabSheet1, QStringLiteral("信息管理"));
 
-    GroupBox1 = new QGroupBox;
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1 = named(new QGroupBox(TabSheet1), "GroupBox1");
     filledBy(TabSheet1, GroupBox1);
 
     DBGrid1 = place(new QTableView(GroupBox1), "DBGrid1", 7, 37, 601, 181);
@@ -152,6 +193,7 @@ void TForm1::createListPage()
 
     Memo_Info = memo(GroupBox1, "Memo_Info", 2, 224, 607, 215);
     Memo_Info->setFont(songFont(16));
+    new BottomDock(Memo_Info, 2);
 
     connect(Button_Copy, &QPushButton::clicked, this, &TForm1::Button_CopyClick);
     connect(Button_Refresh, &QPushButton::clicked, this, &TForm1::Button_RefreshClick);
@@ -161,12 +203,10 @@ void TForm1::createListPage()
 
 void TForm1::createAboutPage()
 {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
     PageControl1->addTab(TabSheet2, QStringLiteral("关于我们"));
 
-    GroupBox2 = new QGroupBox;
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2 = named(new QGroupBox(TabSheet2), "GroupBox2");
     filledBy(TabSheet2, GroupBox2);
 
     Label1 = label(GroupBox2, "Label1", QStringLiteral("软件名称：Velmora"), 40, 56);
@@ -202,11 +242,9 @@ void TForm1::createStatusBar()
 {
     StatusBar1 = place(new QStatusBar(this), "StatusBar1", 0, 604, 619, 23);
     StatusBar1->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel;
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0 = named(new QLabel(StatusBar1), "StatusPanel0");
     StatusPanel0->setFixedWidth(300);
-    StatusPanel1 = new QLabel;
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1 = named(new QLabel(StatusBar1), "StatusPanel1");
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
 }
