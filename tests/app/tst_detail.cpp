@@ -148,6 +148,7 @@ void tst_Detail::replacements_data()
     QTest::newRow("【 inside a value") << int(DataTable::Functions) << QVariant("清热【解毒】") << "清热\n【解毒】";
     QTest::newRow("【 at the start of a value") << int(DataTable::Notes) << QVariant("【按】甲") << "\n【按】甲";
     QTest::newRow("# removed from a value") << int(DataTable::Name) << QVariant("#方#名#") << "方名";
+    QTest::newRow("full-width ＃ stays") << int(DataTable::Name) << QVariant("方＃名") << "方＃名";
     QTest::newRow("value of only #") << int(DataTable::Verse) << QVariant("###") << "";
     QTest::newRow("# removed from the deciphered composition")
         << int(DataTable::Composition) << QVariant(enciphered("麻黄#9克 桂枝6克#")) << "麻黄9克 桂枝6克";
