@@ -253,7 +253,9 @@ void tst_Search::sqlLikeKeywordIsOnlyAValue()
     QCOMPARE(shownNumbers(window), found.isEmpty() ? allNumbers() : found);
     const auto *query = window.form()->findChild<AdoQuery *>(QStringLiteral("ADOQuery1"));
     QVERIFY(query);
-    QVERIFY(!query->sql().contains(keyword));
+    // The statement is one of the program's own texts, the keyword in none of it.
+    QCOMPARE(query->sql(), found.isEmpty() ? DataTable::selectAllStatement()
+                                           : DataTable::searchStatement());
 
     // The table is whole: a refresh still lists every row.
     window.button("Button_Refresh")->click();
@@ -422,6 +424,7 @@ void tst_Search::enterKey_data()
     QTest::addColumn<QString>("memoText");
 
     const Qt::KeyboardModifiers none;
+    // The key is sent straight to the box, which has never had the focus.
     QTest::newRow("keyword box before it ever had the focus")
         << QStringList{} << "searchkeyword" << none << 0 << 0 << QString();
     QTest::newRow("grid before the box had the focus")
