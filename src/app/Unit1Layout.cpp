@@ -1,5 +1,7 @@
 // The window's layout: every control with its name, place, size and text, at the
-// fixed pixel geometry the window was designed for.
+// fixed pixel geometry the window was designed for. Only the group boxes, which
+// fill the pages, and the detail memo at the bottom of its group box follow the
+// page area that the style gives the tabs.
 #include "Unit1.h"
 
 #include "AdoConnection.h"
@@ -111,7 +113,8 @@ public:
 private:
     void dock()
     {
-        const QRect area = m_widget->parentWidget()->rect().adjusted(m_margin, 0, -m_margin, -m_margin);
+        const QRect area =
+            m_widget->parentWidget()->rect().adjusted(m_margin, 0, -m_margin, -m_margin);
         m_widget->setGeometry(area.left(), area.bottom() + 1 - m_widget->height(), area.width(),
                               m_widget->height());
     }

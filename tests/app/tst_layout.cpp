@@ -5,7 +5,6 @@
 #include "SilverStyle.h"
 #include "WindowFixture.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -16,6 +15,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,7 +117,7 @@ void showPageOf(WindowFixture &window, const QWidget *widget)
 QStringList walk(WindowFixture &window, Qt::Key key, int limit)
 {
     QStringList stops;
-    for (int press = 0; press < limit; ++press) {
+    for (int press = 0; press < limit && QApplication::focusWidget(); ++press) {
         QTest::keyClick(QApplication::focusWidget(), key);
         stops << focusName(window, QApplication::focusWidget());
         if (stops.last() == tabs || stops.last() == QLatin1String("DBGrid1"))
@@ -188,7 +189,8 @@ void tst_Layout::controls_data()
     const auto labelAt = [](int left, int top) { return QRect(left, top, sizedByText, sizedByText); };
 
     row("Image1", "QLabel", "Form1", {0, 0, 619, 97}, "top", {}, 13, true);
-    row("Label6", "QLabel", "Form1", labelAt(11, 579), "", "所有数据均收集互联网，仅供参考。", 13, true);
+    row("Label6", "QLabel", "Form1", labelAt(11, 579), "",
+        "所有数据均收集互联网，仅供参考。", 13, true);
     row("PageControl1", "QTabWidget", "Form1", {0, 97, 619, 470}, "top", {}, 13, true);
     row("TabSheet1", "QWidget", "PageControl1", {}, "", "信息管理", 13, true);
     row("GroupBox1", "QGroupBox", "TabSheet1", {0, 0, 611, 441}, "fill", {}, 13, true);
@@ -196,7 +198,8 @@ void tst_Layout::controls_data()
     row("Button_Copy", "QPushButton", "GroupBox1", {452, 9, 75, 25}, "", "复制", 13, true);
     row("Button_Refresh", "QPushButton", "GroupBox1", {372, 9, 75, 25}, "", "刷新", 13, true);
     row("Button_Search", "QPushButton", "GroupBox1", {291, 9, 75, 25}, "", "搜索", 13, true);
-    row("searchkeyword", "QLineEdit", "GroupBox1", {8, 12, 273, 21}, "", "请输入搜索关键词", 13, true);
+    row("searchkeyword", "QLineEdit", "GroupBox1", {8, 12, 273, 21}, "",
+        "请输入搜索关键词", 13, true);
     row("Memo_Info", "QPlainTextEdit", "GroupBox1", {2, 224, 607, 215}, "bottom", {}, 16, true);
     row("TabSheet2", "QWidget", "PageControl1", {}, "", "关于我们", 13, false);
     row("GroupBox2", "QGroupBox", "TabSheet2", {0, 0, 611, 441}, "fill", {}, 13, false);
@@ -204,7 +207,8 @@ void tst_Layout::controls_data()
     row("Label2", "QLabel", "GroupBox2", labelAt(40, 80), "", "软件版本：", 13, false);
     row("Label3", "QLabel", "GroupBox2", labelAt(40, 104), "",
         "官方网站：Corvelle www.corvelle.example", 13, false);
-    row("Edit_SoftVer", "QLineEdit", "GroupBox2", {108, 76, 121, 21}, "", "1.01.20160122", 13, false);
+    row("Edit_SoftVer", "QLineEdit", "GroupBox2", {108, 76, 121, 21}, "",
+        "1.01.20160122", 13, false);
     row("Memo1", "QPlainTextEdit", "GroupBox2", {40, 136, 457, 161}, "",
         "当前版本更新说明:\n1.修正了win10系统无法使用的问题\n2.优化了程序皮肤", 13, false);
     row("StatusBar1", "QStatusBar", "Form1", {0, 604, 619, 23}, "bottom", {}, 13, true);
@@ -490,7 +494,8 @@ void tst_Layout::tabOrder()
     QCOMPARE(walk(window, Qt::Key_Tab, limit), upToTheGrid(cycle + QStringList{tabs}));
 
     pageControl(window)->tabBar()->setFocus(Qt::TabFocusReason);
-    QCOMPARE(walk(window, Qt::Key_Backtab, limit), upToTheGrid(reversed(cycle) + QStringList{tabs}));
+    QCOMPARE(walk(window, Qt::Key_Backtab, limit),
+             upToTheGrid(reversed(cycle) + QStringList{tabs}));
 
     // The page did not change on the way.
     QCOMPARE(pageControl(window)->currentIndex(), page);
