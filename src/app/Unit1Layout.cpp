@@ -248,6 +248,9 @@ void TForm1::createStatusBar()
     StatusPanel0 = named(new QLabel(StatusBar1), "StatusPanel0");
     StatusPanel0->setFixedWidth(300);
     StatusPanel1 = named(new QLabel(StatusBar1), "StatusPanel1");
+    // The text keeps a little room from the panels' sunken edges.
+    StatusPanel0->setContentsMargins(3, 0, 3, 0);
+    StatusPanel1->setContentsMargins(3, 0, 3, 0);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
 }
