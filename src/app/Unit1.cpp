@@ -24,7 +24,6 @@
 #include <QTextDocumentFragment>
 #include <QWheelEvent>
 
-#include <exception>
 
 namespace {
 
@@ -65,7 +64,7 @@ void TForm1::FormCreate()
     bool failed = true;
     try {
         failed = !steps().isEmpty();
-    } catch (const std::exception &) {
+    } catch (...) {
     }
     if (failed)
         Dialogs::showMessage(startupFailure);
@@ -101,6 +100,7 @@ QString TForm1::openList()
     DBGrid1->setColumnWidth(DataTable::Category, 200);
     for (int column = DataTable::Composition; column <= DataTable::Literature; ++column)
         DBGrid1->setColumnHidden(column, true);
+    showCurrentName();
     setStatusText(Texts::countText(ADOQuery1->recordCount()));
     return {};
 }
@@ -139,6 +139,7 @@ void TForm1::Button_SearchClick()
     DBGrid1->setColumnHidden(DataTable::Number, true);
     DBGrid1->setColumnHidden(DataTable::Source, true);
     DBGrid1->setColumnWidth(DataTable::Name, 300);
+    showCurrentName();
 }
 
 void TForm1::searchkeywordClick()
@@ -214,6 +215,13 @@ bool TForm1::GridWindowProc(QEvent *event)
     if (error.isValid())
         Dialogs::showErrorReport(error.text());
     return true;
+}
+
+// The current cell stands in the name column, which both layouts show, so that
+// the current row is marked where the user can see it.
+void TForm1::showCurrentName()
+{
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(ADOQuery1->currentRow(), DataTable::Name));
 }
 
 void TForm1::setStatusText(const QString &text)

@@ -52,6 +52,7 @@ private:
 
     QString openList();
     void setStatusText(const QString &text);
+    void showCurrentName();
     bool isGridPart(QObject *object) const;
 
     void FormClose();

@@ -7,6 +7,7 @@
 #include "AdoConnection.h"
 #include "AdoQuery.h"
 #include "DataSource.h"
+#include "DataTable.h"
 #include "Dialogs.h"
 #include "WebLinks.h"
 
@@ -182,6 +183,10 @@ void TForm1::createListPage()
     DBGrid1->horizontalHeader()->setHighlightSections(true);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    // A click on the row indicator makes its row current.
+    connect(DBGrid1->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, DataTable::Name));
+    });
     DBGrid1->setWordWrap(false);
     DBGrid1->viewport()->installEventFilter(this);
     DBGrid1->verticalScrollBar()->installEventFilter(this);

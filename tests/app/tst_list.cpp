@@ -1,6 +1,7 @@
 // The list and the mouse wheel over it.
 #include "WindowFixture.h"
 
+#include <QHeaderView>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -25,6 +26,7 @@ private slots:
     void wheelOverOtherControls_data();
     void wheelOverOtherControls();
     void refreshKeepsTheDetailText();
+    void currentRowIsMarkedInTheNameColumn();
 };
 
 void tst_List::wheelMovesOneRowPerEvent_data()
@@ -100,6 +102,24 @@ void tst_List::refreshKeepsTheDetailText()
     QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
     QCOMPARE(window.memo()->toPlainText(), detail);
     QCOMPARE(window.currentRow(), 0);
+}
+
+void tst_List::currentRowIsMarkedInTheNameColumn()
+{
+    WindowFixture window;
+    QCOMPARE(window.grid()->currentIndex().column(), 1);
+
+    // A click on the row indicator makes that row current.
+    QHeaderView *indicator = window.grid()->verticalHeader();
+    const int y = indicator->sectionViewportPosition(3) + indicator->sectionSize(3) / 2;
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, QPoint(indicator->width() / 2, y));
+    QCOMPARE(window.currentRow(), 3);
+    QCOMPARE(window.grid()->currentIndex().column(), 1);
+
+    window.keyword()->setText(QStringLiteral("汤"));
+    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    QCOMPARE(window.currentRow(), 0);
+    QCOMPARE(window.grid()->currentIndex().column(), 1);
 }
 
 QTEST_MAIN(tst_List)
