@@ -19,6 +19,8 @@ private slots:
     void holdsTheWholeSetInOrder();
     void categoriesShareOneForm();
     void everyCompositionDeciphersToText();
+    void functionWordsFindTheirPrescriptions_data();
+    void functionWordsFindTheirPrescriptions();
 
 private:
     AdoConnection m_connection;
@@ -69,6 +71,33 @@ void tst_Database::everyCompositionDeciphersToText()
         QVERIFY2(ingredient.match(text).hasMatch(), qPrintable(name + u' ' + text));
         QVERIFY2(!text.contains(QChar::ReplacementCharacter), qPrintable(name));
     }
+}
+
+void tst_Database::functionWordsFindTheirPrescriptions_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("expected"); // among the rows found
+    QTest::newRow("解表") << "解表" << QStringList{"麻黄汤", "小青龙汤", "败毒散"};
+    QTest::newRow("清热") << "清热" << QStringList{"白虎汤", "银翘散", "白头翁汤"};
+    QTest::newRow("安神") << "安神" << QStringList{"天王补心丹", "酸枣仁汤", "朱砂安神丸"};
+    QTest::newRow("活血") << "活血" << QStringList{"血府逐瘀汤", "补阳还五汤"};
+    QTest::newRow("化痰") << "化痰" << QStringList{"二陈汤", "半夏厚朴汤"};
+}
+
+void tst_Database::functionWordsFindTheirPrescriptions()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, expected);
+    AdoQuery search(&m_connection);
+    search.setSql(searchStatement());
+    const QString pattern = containsPattern(keyword);
+    search.setParameters({pattern, pattern, pattern});
+    QCOMPARE(search.open().text(), QString());
+    QStringList found;
+    for (int row = 0; row < search.recordCount(); ++row)
+        found << search.fieldText(row, Name);
+    for (const QString &name : expected)
+        QVERIFY2(found.contains(name), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(tst_Database)
