@@ -2,9 +2,7 @@
 // clicks and moves that leave it alone, and copying it to the clipboard.
 #include "WindowFixture.h"
 
-#include "Codepage.h"
 #include "DataTable.h"
-#include "TextEncipher.h"
 #include "WebLinks.h"
 
 #include <QClipboard>
@@ -25,15 +23,6 @@ const QStringList labels = {
 
 const QString copied = QStringLiteral("该信息已经拷贝到剪切板.");
 const QString nothingToCopy = QStringLiteral("请选择一条信息再复制！");
-
-QString enciphered(const QString &plain)
-{
-    const QByteArray bytes = *Codepage::toCompositionBytes(plain);
-    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
-    return QString::fromStdString(
-        EncryptHexText(std::string_view(bytes.constData(), size_t(bytes.size())),
-                       std::string_view(key.constData(), size_t(key.size()))));
-}
 
 // What the memo reports for the fourteen values as shown, in position order 1 to
 // 14. The memo hands every line break back as "\n".
@@ -151,11 +140,11 @@ void tst_Detail::replacements_data()
     QTest::newRow("full-width ＃ stays") << int(DataTable::Name) << QVariant("方＃名") << "方＃名";
     QTest::newRow("value of only #") << int(DataTable::Verse) << QVariant("###") << "";
     QTest::newRow("# removed from the deciphered composition")
-        << int(DataTable::Composition) << QVariant(enciphered("麻黄#9克 桂枝6克#")) << "麻黄9克 桂枝6克";
+        << int(DataTable::Composition) << QVariant(WindowFixture::enciphered("麻黄#9克 桂枝6克#")) << "麻黄9克 桂枝6克";
     QTest::newRow("【 inside the deciphered composition")
-        << int(DataTable::Composition) << QVariant(enciphered("甘草6克【炙】")) << "甘草6克\n【炙】";
+        << int(DataTable::Composition) << QVariant(WindowFixture::enciphered("甘草6克【炙】")) << "甘草6克\n【炙】";
     QTest::newRow("<br> inside the deciphered composition")
-        << int(DataTable::Composition) << QVariant(enciphered("麻黄9克<br>桂枝6克")) << "麻黄9克\n桂枝6克";
+        << int(DataTable::Composition) << QVariant(WindowFixture::enciphered("麻黄9克<br>桂枝6克")) << "麻黄9克\n桂枝6克";
     QTest::newRow("<br> becomes a line break") << int(DataTable::Usage) << QVariant("一日<br>两次") << "一日\n两次";
     QTest::newRow("<br> at both ends") << int(DataTable::Usage) << QVariant("<br>水煎<br>") << "\n水煎\n";
     QTest::newRow("<br><br> gives two breaks") << int(DataTable::Usage) << QVariant("甲<br><br>乙") << "甲\n\n乙";
@@ -194,7 +183,7 @@ void tst_Detail::undecipherableComposition_data()
 {
     QTest::addColumn<QVariant>("stored");
 
-    const QString valid = enciphered(QStringLiteral("麻黄9克"));
+    const QString valid = WindowFixture::enciphered(QStringLiteral("麻黄9克"));
     QTest::newRow("plain Chinese text") << QVariant("麻黄9克 桂枝6克");
     QTest::newRow("letters that are no hex digits") << QVariant("XYZW");
     QTest::newRow("odd garbage after valid digits") << QVariant(valid + "G");

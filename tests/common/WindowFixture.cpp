@@ -1,8 +1,7 @@
 #include "WindowFixture.h"
 
 #include "DataTable.h"
-#include "TextEncipher.h"
-#include "Codepage.h"
+#include "Composition.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -82,17 +81,18 @@ void WindowFixture::replaceRows(const QList<QVariantList> &rows)
     button("Button_Refresh")->click();
 }
 
+QString WindowFixture::enciphered(const QString &plain)
+{
+    return encipherComposition(plain, QByteArrayLiteral(VELMORA_KEY_TEXT));
+}
+
 QVariantList WindowFixture::row(int number, const QList<QPair<int, QVariant>> &changes)
 {
     QVariantList values;
     values << number;
     for (int c = DataTable::Name; c < DataTable::ColumnCount; ++c)
         values << DataTable::columnName(c) + QString::number(number);
-    const QByteArray plain = *Codepage::toCompositionBytes(values[DataTable::Composition].toString());
-    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
-    values[DataTable::Composition] = QString::fromStdString(
-        EncryptHexText(std::string_view(plain.constData(), size_t(plain.size())),
-                       std::string_view(key.constData(), size_t(key.size()))));
+    values[DataTable::Composition] = enciphered(values[DataTable::Composition].toString());
     for (const auto &[column, value] : changes)
         values[column] = value;
     return values;

@@ -53,6 +53,8 @@ public:
     // A row whose values name their column ("方名1", "出处1", …), with an
     // enciphered composition; `changes` overrides columns by position.
     static QVariantList row(int number, const QList<QPair<int, QVariant>> &changes = {});
+    // A composition as the database stores it, under the program's key text.
+    static QString enciphered(const QString &plain);
 
     QList<Message> messages;
 

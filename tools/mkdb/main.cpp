@@ -3,10 +3,9 @@
 //
 // usage: velmora_mkdb --key KEYTEXT --output FILE SOURCE...
 
-#include "Codepage.h"
+#include "Composition.h"
 #include "DataTable.h"
 #include "PrescriptionSource.h"
-#include "TextEncipher.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,11 +58,8 @@ QString writeDatabase(const QString &path, const QList<Prescription> &rows, cons
     for (const Prescription &row : rows) {
         QVariantList values = row.values;
         values[DataTable::Number] = ++number;
-        const QByteArray plain = *Codepage::toCompositionBytes(values[DataTable::Composition].toString());
-        values[DataTable::Composition] = QString::fromLatin1(
-            EncryptHexText(std::string_view(plain.constData(), size_t(plain.size())),
-                           std::string_view(key.constData(), size_t(key.size())))
-                .c_str());
+        values[DataTable::Composition] =
+            encipherComposition(values[DataTable::Composition].toString(), key);
         for (const QVariant &value : std::as_const(values))
             query.addBindValue(value);
         if (!query.exec())
