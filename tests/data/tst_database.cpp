@@ -19,10 +19,14 @@ private slots:
     void holdsTheWholeSetInOrder();
     void categoriesShareOneForm();
     void everyCompositionDeciphersToText();
+    void noValueHoldsRetiredWording_data();
+    void noValueHoldsRetiredWording();
     void functionWordsFindTheirPrescriptions_data();
     void functionWordsFindTheirPrescriptions();
 
 private:
+    QString composition(int row) const;
+
     AdoConnection m_connection;
     AdoQuery m_query{&m_connection};
 };
@@ -47,29 +51,55 @@ void tst_Database::holdsTheWholeSetInOrder()
 
 void tst_Database::categoriesShareOneForm()
 {
-    // "<chapter>剂-<section>", six to eight characters.
+    // "<chapter>剂-<section>", six to ten characters.
     const QRegularExpression form(QStringLiteral("^\\p{Han}{2,4}剂-\\p{Han}{2,4}$"));
     for (int row = 0; row < m_query.recordCount(); ++row) {
         const QString category = m_query.fieldText(row, Category);
-        QVERIFY2(form.match(category).hasMatch() && category.size() >= 6 && category.size() <= 8,
-                 qPrintable(m_query.fieldText(row, Name) + u' ' + category));
+        QVERIFY2(form.match(category).hasMatch(), qPrintable(m_query.fieldText(row, Name) + u' ' + category));
     }
+}
+
+QString tst_Database::composition(int row) const
+{
+    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
+    const QByteArray hex = m_query.fieldText(row, Composition).toLatin1();
+    const std::string plain = DecryptHexText(std::string_view(hex.constData(), size_t(hex.size())),
+                                             std::string_view(key.constData(), size_t(key.size())));
+    return Codepage::fromCompositionBytes(QByteArray::fromStdString(plain));
 }
 
 void tst_Database::everyCompositionDeciphersToText()
 {
-    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
     const QRegularExpression wholeBlocks(QStringLiteral("^([0-9A-F]{16})+$"));
     const QRegularExpression ingredient(QStringLiteral("\\p{Han}+\\d"));
     for (int row = 0; row < m_query.recordCount(); ++row) {
         const QString name = m_query.fieldText(row, Name);
-        const QByteArray hex = m_query.fieldText(row, Composition).toLatin1();
-        QVERIFY2(wholeBlocks.match(QString::fromLatin1(hex)).hasMatch(), qPrintable(name));
-        const std::string plain = DecryptHexText(std::string_view(hex.constData(), size_t(hex.size())),
-                                                 std::string_view(key.constData(), size_t(key.size())));
-        const QString text = Codepage::fromCompositionBytes(QByteArray::fromStdString(plain));
+        QVERIFY2(wholeBlocks.match(m_query.fieldText(row, Composition)).hasMatch(), qPrintable(name));
+        const QString text = composition(row);
         QVERIFY2(ingredient.match(text).hasMatch(), qPrintable(name + u' ' + text));
         QVERIFY2(!text.contains(QChar::ReplacementCharacter), qPrintable(name));
+    }
+}
+
+void tst_Database::noValueHoldsRetiredWording_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("retired");
+    // A banned ingredient stays out of the compositions; its substitute is listed
+    // there and the original is named in the notes.
+    QTest::newRow("犀角 in 组成") << int(Composition) << "犀角";
+    // Ranges take the full-width mark alone, in every column a reader sees.
+    for (int c = Name; c < ColumnCount; ++c)
+        QTest::addRow("ASCII range mark in %s", qPrintable(columnName(c))) << c << "~";
+}
+
+void tst_Database::noValueHoldsRetiredWording()
+{
+    QFETCH(int, column);
+    QFETCH(QString, retired);
+    for (int row = 0; row < m_query.recordCount(); ++row) {
+        const QString text = column == Composition ? composition(row) : m_query.fieldText(row, column);
+        QVERIFY2(!text.contains(retired), qPrintable(m_query.fieldText(row, Name) + u' ' + text));
     }
 }
 

@@ -14,7 +14,7 @@ const QString validRow = QStringLiteral(
     "=== 麻黄汤\n"
     "出处: 《伤寒论》\n"
     "分类: 解表剂-辛温解表\n"
-    "组成: 麻黄9g 桂枝6g 杏仁6g 炙甘草3g\n"
+    "组成: 麻黄9g 桂枝6g 杏仁6～9g 炙甘草3g\n"
     "方诀:\n"
     "功用: 发汗解表，宣肺平喘\n"
     "主治: 外感风寒表实证。\n"
@@ -60,7 +60,7 @@ void tst_PrescriptionSource::readsFields()
     const Prescription &row = source.rows()[0];
     QCOMPARE(row.line, 3);
     QCOMPARE(row.values[Name].toString(), QStringLiteral("麻黄汤"));
-    QCOMPARE(row.values[Composition].toString(), QStringLiteral("麻黄9g 桂枝6g 杏仁6g 炙甘草3g"));
+    QCOMPARE(row.values[Composition].toString(), QStringLiteral("麻黄9g 桂枝6g 杏仁6～9g 炙甘草3g"));
     QCOMPARE(row.values[Explanation].toString(), QStringLiteral("第一段。\r\n第二段。"));
     // "方诀:" with nothing after it is empty text; a field left out is NULL.
     QVERIFY(!row.values[Verse].isNull());
@@ -129,6 +129,8 @@ void tst_PrescriptionSource::rejectsBadValue_data()
     QTest::newRow("opening bracket") << withLine("化裁", "化裁: 【加减】") << "化裁";
     QTest::newRow("closing bracket") << withLine("用法", "用法: 水煎】") << "用法";
     QTest::newRow("tab") << withLine("禁忌", "禁忌: 孕妇\t慎用") << "禁忌";
+    QTest::newRow("ASCII range mark in the composition") << withLine("组成", "组成: 麻黄6~9g 桂枝6g") << "组成";
+    QTest::newRow("ASCII range mark in the usage") << withLine("用法", "用法: 每服6~9g。") << "用法";
     for (const char *c : {"%", "_", "[", "]", "'", "\""}) {
         QTest::addRow("%s in the name", c) << QString(validRow).replace("麻黄汤", QStringLiteral("麻黄%1汤").arg(c)) << "方名";
         QTest::addRow("%s in the functions", c) << withLine("功用", QStringLiteral("功用: 发汗%1解表").arg(c)) << "功用";

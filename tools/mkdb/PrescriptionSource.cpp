@@ -38,6 +38,10 @@ std::optional<QString> valueProblem(int position, const QString &value)
         if (value.contains(QString::fromUtf8(banned), Qt::CaseInsensitive))
             return QStringLiteral("holds \"%1\"").arg(QString::fromUtf8(banned));
     }
+    // Ranges are written with the full-width mark alone ("6～9g"), so that the
+    // texts read alike and a search for a range finds every row that has it.
+    if (value.contains(u'~'))
+        return QStringLiteral("holds \"~\"; write a range with \"～\"");
     if (value.contains(u'\r') || value.contains(u'\n')) {
         // Lines are joined with CR LF by the reader; anything else is stray.
         const QString withoutPairs = QString(value).remove(QStringLiteral("\r\n"));
