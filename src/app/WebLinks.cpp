@@ -4,12 +4,12 @@ namespace WebLinks {
 
 QString siteAddress()
 {
-    return QStringLiteral("https://www.corvelle.example/");
+    return QStringLiteral(VELMORA_SITE_URL);
 }
 
 QString upgradeAddress()
 {
-    return QStringLiteral("https://update.corvelle.example/");
+    return QStringLiteral(VELMORA_UPGRADE_URL);
 }
 
 QString siteHost()

@@ -6,7 +6,7 @@
 
 namespace WebLinks {
 
-// Roots of the maker's web site and upgrade page.
+// Roots of the maker's web site and upgrade page, as the build sets them.
 QString siteAddress();
 QString upgradeAddress();
 

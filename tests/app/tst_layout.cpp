@@ -3,6 +3,7 @@
 // order on both pages. The window runs with the program's Silver look, so the
 // page area that the group boxes fill is the one the user gets.
 #include "SilverStyle.h"
+#include "WebLinks.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -206,7 +207,7 @@ void tst_Layout::controls_data()
     row("Label1", "QLabel", "GroupBox2", labelAt(40, 56), "", "软件名称：Velmora", 13, false);
     row("Label2", "QLabel", "GroupBox2", labelAt(40, 80), "", "软件版本：", 13, false);
     row("Label3", "QLabel", "GroupBox2", labelAt(40, 104), "",
-        "官方网站：Corvelle www.corvelle.example", 13, false);
+        QStringLiteral("官方网站：Corvelle ") + WebLinks::siteHost(), 13, false);
     row("Edit_SoftVer", "QLineEdit", "GroupBox2", {108, 76, 121, 21}, "",
         "1.01.20160122", 13, false);
     row("Memo1", "QPlainTextEdit", "GroupBox2", {40, 136, 457, 161}, "",

@@ -1,4 +1,5 @@
-// The four links: what address each hands to the browser for a version text.
+// The four links: what address each hands to the browser for a version text,
+// under the addresses this build was configured with.
 #include "WebLinks.h"
 #include "WindowFixture.h"
 
@@ -35,6 +36,7 @@ private slots:
     void linkOpensAddress_data();
     void linkOpensAddress();
     void everyClickOpensAgain();
+    void siteLabelNamesSiteHost();
 };
 
 void tst_WebLinks::linkOpensAddress_data()
@@ -44,8 +46,8 @@ void tst_WebLinks::linkOpensAddress_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("query"); // the decoded query the browser receives
 
-    const QString site = WebLinks::siteAddress();
-    const QString upgrade = WebLinks::upgradeAddress();
+    const QString site = QStringLiteral(VELMORA_SITE_URL);
+    const QString upgrade = QStringLiteral(VELMORA_UPGRADE_URL);
     const struct {
         const char *name;
         QString version;
@@ -95,6 +97,7 @@ void tst_WebLinks::linkOpensAddress()
     const QUrl expectedBase(base);
     QCOMPARE(url.scheme(), expectedBase.scheme());
     QCOMPARE(url.host(), expectedBase.host());
+    QCOMPARE(url.port(), expectedBase.port());
     QCOMPARE(url.userInfo(), QString());
     QCOMPARE(url.path(), QStringLiteral("/"));
     QCOMPARE(url.query(QUrl::FullyDecoded), query);
@@ -114,6 +117,13 @@ void tst_WebLinks::everyClickOpensAgain()
     QCOMPARE(browser.opened[0].query(), QStringLiteral("v=Velmora1.01.20160122"));
     QCOMPARE(browser.opened[1], browser.opened[2]);
     QCOMPARE(browser.opened[1].query(), QStringLiteral("v=Velmora2"));
+}
+
+void tst_WebLinks::siteLabelNamesSiteHost()
+{
+    WindowFixture window;
+    QCOMPARE(window.control<QLabel>("Label3")->text(),
+             QStringLiteral("官方网站：Corvelle ") + QUrl(QStringLiteral(VELMORA_SITE_URL)).host());
 }
 
 QTEST_MAIN(tst_WebLinks)
