@@ -27,7 +27,7 @@ private slots:
     void searchMatchesTheKeywordLiterally_data();
     void searchMatchesTheKeywordLiterally();
     void dataSourceFollowsEveryOpen();
-    void editsReachTheFile();
+    void editsReachTheFileWhenPosted();
 
 private:
     QTemporaryDir m_dir;
@@ -106,7 +106,7 @@ void tst_DataAccess::currentRowMovesWithinTheResult()
     connection.setDatabaseFile(m_file);
     AdoQuery query(&connection);
     query.setSql(listStatement());
-    QCOMPARE(query.prior().type(), QSqlError::StatementError); // closed
+    QCOMPARE(query.prior().error.type(), QSqlError::StatementError); // closed
     QVERIFY(!query.open().isValid());
     QCOMPARE(query.currentRow(), 0);
     QVERIFY(!query.prior().isValid());
@@ -213,7 +213,7 @@ void tst_DataAccess::dataSourceFollowsEveryOpen()
     QCOMPARE(source.rowCount(), 0);
 }
 
-void tst_DataAccess::editsReachTheFile()
+void tst_DataAccess::editsReachTheFileWhenPosted()
 {
     AdoConnection connection;
     connection.setDatabaseFile(m_file);
@@ -221,17 +221,37 @@ void tst_DataAccess::editsReachTheFile()
     DataSource source(&query);
     query.setSql(listStatement());
     QVERIFY(!query.open().isValid());
+    const auto stored = [&] {
+        AdoQuery reread(&connection);
+        reread.setSql(selectAllStatement());
+        return reread.open().isValid() ? QStringLiteral("(error)") : reread.fieldText(2, Source);
+    };
+    const QString before = stored();
+
+    // An edit waits in the row buffer, shown in the grid, until the row is posted.
+    QVERIFY(!query.setCurrentRow(2).isValid());
     QVERIFY(source.setData(source.index(2, Source), QStringLiteral("《新出处》"), Qt::EditRole));
+    QCOMPARE(source.data(source.index(2, Source), Qt::DisplayRole).toString(), QStringLiteral("《新出处》"));
+    QCOMPARE(stored(), before);
+    QVERIFY(!query.post().isValid());
+    QCOMPARE(stored(), QStringLiteral("《新出处》"));
+    QVERIFY(!query.isEditing());
 
-    AdoQuery reread(&connection);
-    reread.setSql(selectAllStatement());
-    QVERIFY(!reread.open().isValid());
-    QCOMPARE(reread.fieldText(2, Source), QStringLiteral("《新出处》"));
-
-    // A value the table refuses is reported and changes nothing.
+    // A value that breaks a rule is refused with its column and rule; the typed
+    // value stays pending and the file keeps the old one.
+    QVERIFY(source.setData(source.index(2, Source), QString(30, u'长'), Qt::EditRole));
+    const PostError refused = query.post();
+    QCOMPARE(refused.column, int(Source));
+    QCOMPARE(refused.rule, Rule::MaxLength);
+    QCOMPARE(query.fieldText(2, Source), QString(30, u'长'));
+    QCOMPARE(stored(), QStringLiteral("《新出处》"));
+    // The view cannot leave the row, and is told why.
     QSignalSpy failed(&source, &DataSource::editFailed);
-    QVERIFY(!source.setData(source.index(2, Source), QString(30, u'长'), Qt::EditRole));
+    source.selectionModel()->setCurrentIndex(source.index(0, Name), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(failed.count(), 1);
+    QCOMPARE(query.currentRow(), 2);
+    QCOMPARE(source.selectionModel()->currentIndex().row(), 2);
+    query.cancel();
     QCOMPARE(query.fieldText(2, Source), QStringLiteral("《新出处》"));
 }
 
