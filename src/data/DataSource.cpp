@@ -11,12 +11,22 @@ DataSource::DataSource(AdoQuery *query, QObject *parent)
 {
     connect(query, &AdoQuery::aboutToChange, this, &DataSource::beginResetModel);
     connect(query, &AdoQuery::changed, this, &DataSource::endResetModel);
-    connect(query, &AdoQuery::rowAboutToBeInserted, this,
-            [this](int row) { beginInsertRows({}, row, row); });
-    connect(query, &AdoQuery::rowInserted, this, &DataSource::endInsertRows);
-    connect(query, &AdoQuery::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows({}, row, row); });
-    connect(query, &AdoQuery::rowRemoved, this, &DataSource::endRemoveRows);
+    connect(query, &AdoQuery::rowAboutToBeInserted, this, [this](int row) {
+        m_changingRows = true;
+        beginInsertRows({}, row, row);
+    });
+    connect(query, &AdoQuery::rowInserted, this, [this] {
+        endInsertRows();
+        m_changingRows = false;
+    });
+    connect(query, &AdoQuery::rowAboutToBeRemoved, this, [this](int row) {
+        m_changingRows = true;
+        beginRemoveRows({}, row, row);
+    });
+    connect(query, &AdoQuery::rowRemoved, this, [this] {
+        endRemoveRows();
+        m_changingRows = false;
+    });
     connect(query, &AdoQuery::rowChanged, this, &DataSource::showChangedRow);
     connect(query, &AdoQuery::currentRowChanged, this, &DataSource::showCurrentRow);
     connect(m_selection, &QItemSelectionModel::currentChanged, this, &DataSource::takeCurrentRow);
@@ -82,7 +92,9 @@ void DataSource::showCurrentRow(int row)
 
 void DataSource::takeCurrentRow(const QModelIndex &current)
 {
-    if (!current.isValid() || current.row() == m_query->currentRow())
+    // While the query adds or removes a row, the selection model moves its current
+    // index on its own; the query sets its current row once the row is in or out.
+    if (m_changingRows || !current.isValid() || current.row() == m_query->currentRow())
         return;
     if (const PostError error = m_query->setCurrentRow(current.row()); error.isValid()) {
         showCurrentRow(m_query->currentRow());

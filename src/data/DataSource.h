@@ -38,4 +38,5 @@ private:
 
     AdoQuery *m_query;
     QItemSelectionModel *m_selection;
+    bool m_changingRows = false;
 };
