@@ -185,6 +185,7 @@ private slots:
     void refusedRowsKeepWhatWasTyped();
     void editorStopsAtTheColumnLength_data();
     void editorStopsAtTheColumnLength();
+    void lineBreaksSurviveTheEditor();
     void failedWriteKeepsTheRowPending();
     void searchAndRefreshShowTheChanges();
 
@@ -426,6 +427,27 @@ void tst_Editing::editorStopsAtTheColumnLength()
     QCOMPARE(messageTexts(window), QStringList());
     QCOMPARE(window.grid()->model()->index(0, columnByName(column)).data().toString(),
              QString(length, u'字'));
+}
+
+// The one-line cell editor must hand a value with CR LF line breaks back as it
+// was, or opening such a cell would change it.
+void tst_Editing::lineBreaksSurviveTheEditor()
+{
+    WindowFixture window;
+    const QString twoLines = QStringLiteral("恶寒发热\r\n无汗而喘");
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2, {{Indications, twoLines}})});
+    window.keyword()->setText(QStringLiteral("方名"));
+    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    window.clickCell(1, Name);
+    const QString before = storedEverything();
+    QVERIFY(before.contains(twoLines));
+
+    QVERIFY(editCell(window, Indications));
+    perform(window, QStringLiteral("Enter"));
+    perform(window, QStringLiteral("Up"));
+    QCOMPARE(messageTexts(window), QStringList());
+    QCOMPARE(window.currentRow(), 0);
+    QCOMPARE(storedEverything(), before);
 }
 
 // A write the database cannot take is reported in Chinese, without its own text,
