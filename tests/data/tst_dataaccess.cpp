@@ -27,6 +27,8 @@ private slots:
     void searchMatchesTheKeywordLiterally_data();
     void searchMatchesTheKeywordLiterally();
     void dataSourceFollowsEveryOpen();
+    void valueRules_data();
+    void valueRules();
     void editsReachTheFileWhenPosted();
 
 private:
@@ -211,6 +213,39 @@ void tst_DataAccess::dataSourceFollowsEveryOpen()
     query.close();
     QCOMPARE(source.columnCount(), 0);
     QCOMPARE(source.rowCount(), 0);
+}
+
+void tst_DataAccess::valueRules_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<Rule>("rule");
+
+    QTest::newRow("at the length") << int(Name) << QString(50, u'汤') << Rule::None;
+    QTest::newRow("one over the length") << int(Name) << QString(51, u'汤') << Rule::MaxLength;
+    QTest::newRow("length counts characters, not bytes") << int(Category) << QString(20, u'类') << Rule::None;
+    QTest::newRow("a memo has no length") << int(Explanation) << QString(5000, u'解') << Rule::None;
+    QTest::newRow("CR LF line breaks") << int(Indications) << QStringLiteral("\r\n恶寒\r\n\r\n发热\r\n") << Rule::None;
+    QTest::newRow("lone LF") << int(Indications) << QStringLiteral("恶寒\n发热") << Rule::NoControl;
+    QTest::newRow("lone CR") << int(Indications) << QStringLiteral("恶寒\r发热") << Rule::NoControl;
+    QTest::newRow("LF CR") << int(Indications) << QStringLiteral("恶寒\n\r发热") << Rule::NoControl;
+    QTest::newRow("trailing CR") << int(Indications) << QStringLiteral("恶寒\r") << Rule::NoControl;
+    QTest::newRow("tab") << int(Source) << QStringLiteral("伤寒\t论") << Rule::NoControl;
+    QTest::newRow("NUL that hides a long tail") << int(Category) << QStringLiteral("解表") + QChar(0) + QString(15000, u'x')
+                                                << Rule::MaxLength;
+    QTest::newRow("NUL within the length") << int(Category) << QStringLiteral("解表") + QChar(0) << Rule::NoControl;
+    QTest::newRow("DEL") << int(Name) << QStringLiteral("麻黄\x7f汤") << Rule::NoControl;
+    QTest::newRow("outside GBK") << int(Source) << QStringLiteral("《한국》") << Rule::Gbk;
+    QTest::newRow("emoji") << int(Name) << QStringLiteral("麻黄汤🌿") << Rule::Gbk;
+    QTest::newRow("full-width punctuation") << int(Functions) << QStringLiteral("发汗解表，宣肺平喘。") << Rule::None;
+}
+
+void tst_DataAccess::valueRules()
+{
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(Rule, rule);
+    QCOMPARE(valueRule(column, value), rule);
 }
 
 void tst_DataAccess::editsReachTheFileWhenPosted()

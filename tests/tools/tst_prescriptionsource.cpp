@@ -129,6 +129,8 @@ void tst_PrescriptionSource::rejectsBadValue_data()
     QTest::newRow("opening bracket") << withLine("化裁", "化裁: 【加减】") << "化裁";
     QTest::newRow("closing bracket") << withLine("用法", "用法: 水煎】") << "用法";
     QTest::newRow("tab") << withLine("禁忌", "禁忌: 孕妇\t慎用") << "禁忌";
+    QTest::newRow("NUL") << withLine("附注", QStringLiteral("附注: 无") + QChar(0)) << "附注";
+    QTest::newRow("source outside GBK") << withLine("出处", "出处: 《한국》") << "出处";
     for (const char *c : {"%", "_", "[", "]", "'", "\""}) {
         QTest::addRow("%s in the name", c) << QString(validRow).replace("麻黄汤", QStringLiteral("麻黄%1汤").arg(c)) << "方名";
         QTest::addRow("%s in the functions", c) << withLine("功用", QStringLiteral("功用: 发汗%1解表").arg(c)) << "功用";
