@@ -1,5 +1,6 @@
 #include "Texts.h"
 
+#include "AdoQuery.h"
 #include "Codepage.h"
 #include "DataTable.h"
 #include "Unit_DESCrypt.h"

@@ -1,10 +1,11 @@
-// The texts the window builds from data: status texts and the detail text.
+// The texts the window builds from data: status texts, the detail text and the
+// messages for rows that cannot be posted.
 #pragma once
-
-#include "AdoQuery.h"
 
 #include <QString>
 #include <QStringList>
+
+struct PostError;
 
 namespace Texts {
 

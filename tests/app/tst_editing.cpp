@@ -186,7 +186,8 @@ private slots:
     void editorStopsAtTheColumnLength_data();
     void editorStopsAtTheColumnLength();
     void lineBreaksSurviveTheEditor();
-    void failedWriteKeepsTheRowPending();
+    void failedWritesLoseNothing_data();
+    void failedWritesLoseNothing();
     void searchAndRefreshShowTheChanges();
 
 private:
@@ -450,14 +451,35 @@ void tst_Editing::lineBreaksSurviveTheEditor()
     QCOMPARE(storedEverything(), before);
 }
 
-// A write the database cannot take is reported in Chinese, without its own text,
-// and the row stays pending until the write succeeds.
-void tst_Editing::failedWriteKeepsTheRowPending()
+void tst_Editing::failedWritesLoseNothing_data()
 {
+    QTest::addColumn<QString>("statement"); // the kind of statement that fails
+    QTest::addColumn<QStringList>("steps");  // the last step fails, and is tried again
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("stored"); // once the write succeeds
+
+    const QString notSaved = QStringLiteral("无法保存这条记录，修改还没有写入数据库。请稍后再试，或按Esc取消修改");
+    QTest::newRow("a changed row") << "UPDATE" << QStringList{"edit 分类 新分类", "Down"} << notSaved
+                                   << QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"};
+    QTest::newRow("a new row") << "INSERT" << QStringList{"Insert", "edit 方名 新方", "Down"} << notSaved
+                               << threeRows + QStringList{"4|新方||"};
+    QTest::newRow("a deletion") << "DELETE" << QStringList{"Ctrl+Del"} << "无法删除这条记录，它仍在数据库中"
+                                << QStringList{"1|方名1|出处1|分类1", "3|方名3|出处3|分类3"};
+}
+
+// A write the database cannot take is reported in Chinese, without the database's
+// own text; the row stays as it was, changes pending, until the write succeeds.
+void tst_Editing::failedWritesLoseNothing()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, message);
+    QFETCH(QStringList, stored);
+
     WindowFixture window;
     window.replaceRows({WindowFixture::row(1), WindowFixture::row(2), WindowFixture::row(3)});
     window.clickCell(1, Name);
-    // A second connection makes every update fail, as a full disk would.
+    // A second connection makes every such statement fail, as a full disk would.
     const auto run = [](const QString &sql) {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
@@ -468,26 +490,27 @@ void tst_Editing::failedWriteKeepsTheRowPending()
         }
         QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
     };
-    run(QStringLiteral("CREATE TRIGGER full BEFORE UPDATE ON data BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    run(QStringLiteral("CREATE TRIGGER full BEFORE %1 ON data BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+            .arg(statement));
 
-    perform(window, QStringLiteral("edit 分类 新分类"));
-    perform(window, QStringLiteral("Down"));
-    const QString failed = QStringLiteral("无法保存这条记录，修改还没有写入数据库。请稍后再试，或按Esc取消修改");
-    QCOMPARE(messageTexts(window), QStringList{failed});
+    for (const QString &step : std::as_const(steps))
+        perform(window, step);
+    QCOMPARE(messageTexts(window), QStringList{message});
     QCOMPARE(window.currentRow(), 1);
-    QCOMPARE(window.grid()->model()->index(1, Category).data().toString(), QStringLiteral("新分类"));
-    // Replacing the list would lose the row: it stays.
+    const QStringList shown = gridNames(window);
+    const QString shownCategory = window.grid()->model()->index(1, Category).data().toString();
+    // Replacing the list would lose a pending row: it stays.
     QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
-    QCOMPARE(messageTexts(window), (QStringList{failed, failed}));
-    QCOMPARE(window.grid()->model()->index(1, Category).data().toString(), QStringLiteral("新分类"));
+    QCOMPARE(gridNames(window), shown);
+    QCOMPARE(window.grid()->model()->index(1, Category).data().toString(), shownCategory);
     QCOMPARE(storedRows(), threeRows);
 
     run(QStringLiteral("DROP TRIGGER full"));
     window.messages.clear();
-    window.clickCell(2, Name);
+    window.clickCell(1, Name);
+    perform(window, steps.last());
     QCOMPARE(messageTexts(window), QStringList());
-    QCOMPARE(window.currentRow(), 2);
-    QCOMPARE(storedRows(), (QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"}));
+    QCOMPARE(storedRows(), stored);
 }
 
 void tst_Editing::searchAndRefreshShowTheChanges()
