@@ -1,6 +1,5 @@
 #include "PrescriptionSource.h"
 
-#include "Codepage.h"
 #include "DataTable.h"
 
 #include <QSet>
