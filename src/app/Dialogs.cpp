@@ -13,6 +13,12 @@ MessageHook &hook()
     return instance;
 }
 
+QuestionHook &questionHook()
+{
+    static QuestionHook instance;
+    return instance;
+}
+
 void show(Kind kind, const QString &text)
 {
     if (hook()) {
@@ -31,6 +37,11 @@ void setMessageHook(MessageHook newHook)
     hook() = std::move(newHook);
 }
 
+void setQuestionHook(QuestionHook newHook)
+{
+    questionHook() = std::move(newHook);
+}
+
 void showMessage(const QString &text)
 {
     show(Kind::Plain, text);
@@ -39,6 +50,16 @@ void showMessage(const QString &text)
 void showErrorReport(const QString &text)
 {
     show(Kind::ErrorReport, text);
+}
+
+bool askOkCancel(const QString &text)
+{
+    if (questionHook())
+        return questionHook()(text);
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
 }
 
 } // namespace Dialogs

@@ -14,12 +14,17 @@ enum class Kind {
 };
 
 using MessageHook = std::function<void(Kind kind, const QString &text)>;
+// Answers a question in place of the box: true for OK.
+using QuestionHook = std::function<bool(const QString &text)>;
 
-// Replaces the message boxes with `hook`; an empty hook restores the boxes.
+// Replace the boxes with the hooks; an empty hook restores the boxes.
 void setMessageHook(MessageHook hook);
+void setQuestionHook(QuestionHook hook);
 
 // A modal box captioned with the application title; returns when it is closed.
 void showMessage(const QString &text);
 void showErrorReport(const QString &text);
+// A modal box with OK and Cancel and a question icon; true when OK was chosen.
+bool askOkCancel(const QString &text);
 
 } // namespace Dialogs

@@ -1,6 +1,8 @@
 #include "Texts.h"
 
+#include "AdoQuery.h"
 #include "Codepage.h"
+#include "DataTable.h"
 #include "Unit_DESCrypt.h"
 #include "WebLinks.h"
 
@@ -14,6 +16,17 @@ const char *const labels[] = {
 };
 
 const QString lineBreak = QStringLiteral("\r\n");
+
+// The deciphered bytes of a composition; empty when it cannot be deciphered.
+QByteArray plainComposition(const QString &cipherHex)
+{
+    // Hexadecimal digits convert unchanged; anything else fails to decipher anyway.
+    const QByteArray hex = Codepage::toCompositionBytes(cipherHex).value_or(QByteArray("?"));
+    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
+    const std::string plain = DecryptHexText(std::string_view(hex.constData(), size_t(hex.size())),
+                                             std::string_view(key.constData(), size_t(key.size())));
+    return QByteArray::fromStdString(plain);
+}
 
 } // namespace
 
@@ -30,12 +43,38 @@ QString searchText(const QString &keyword, int count)
 
 QString compositionText(const QString &cipherHex)
 {
-    // Hexadecimal digits convert unchanged; anything else fails to decipher anyway.
-    const QByteArray hex = Codepage::toCompositionBytes(cipherHex).value_or(QByteArray("?"));
-    const QByteArray key = QByteArrayLiteral(VELMORA_KEY_TEXT);
-    const std::string plain = DecryptHexText(std::string_view(hex.constData(), size_t(hex.size())),
-                                             std::string_view(key.constData(), size_t(key.size())));
-    return Codepage::fromCompositionBytes(QByteArray::fromStdString(plain));
+    return Codepage::fromCompositionBytes(plainComposition(cipherHex));
+}
+
+bool isReadableComposition(const QString &cipherHex)
+{
+    const QByteArray plain = plainComposition(cipherHex);
+    const std::optional<QString> text = Codepage::fromCompositionBytesExactly(plain);
+    return !plain.isEmpty() && text
+        && DataTable::valueRule(DataTable::Composition, *text) == DataTable::Rule::None;
+}
+
+QString postErrorText(const PostError &error)
+{
+    using DataTable::Rule;
+    const QString column = DataTable::columnName(qMax(error.column, 0));
+    switch (error.rule) {
+    case Rule::Required:
+        return column + QStringLiteral("不能为空");
+    case Rule::Unique:
+        return column + QStringLiteral("不能与其他方剂相同");
+    case Rule::MaxLength:
+        return column + QStringLiteral("不能超过%1个字").arg(DataTable::column(error.column).maxLength);
+    case Rule::NoControl:
+        return column + QStringLiteral("不能含有控制字符");
+    case Rule::Gbk:
+        return column + QStringLiteral("不能含有GBK字符集以外的字符");
+    case Rule::Readable:
+        return column + QStringLiteral("必须是能解密成文字的密文");
+    case Rule::None:
+        break;
+    }
+    return QStringLiteral("无法保存这条记录，修改还没有写入数据库。请稍后再试，或按Esc取消修改");
 }
 
 QString detailText(const QStringList &fields)

@@ -1,8 +1,11 @@
-// The texts the window builds from data: status texts and the detail text.
+// The texts the window builds from data: status texts, the detail text and the
+// messages for rows that cannot be posted.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+struct PostError;
 
 namespace Texts {
 
@@ -13,6 +16,13 @@ QString searchText(const QString &keyword, int count);
 
 // The plain text of an enciphered composition, empty when it cannot be deciphered.
 QString compositionText(const QString &cipherHex);
+// Whether an enciphered composition deciphers into text that can be shown: not
+// empty, valid in the composition code page and free of control characters.
+bool isReadableComposition(const QString &cipherHex);
+
+// The message for a row that could not be posted: the column and the rule it
+// breaks, or that the database could not take the row.
+QString postErrorText(const PostError &error);
 
 // The labelled detail text of one prescription. `fields` holds positions 1 to 14
 // of a row, the composition already deciphered.

@@ -3,6 +3,7 @@
 
 #include "AdoConnection.h"
 #include "AdoQuery.h"
+#include "DBGrid.h"
 #include "DataSource.h"
 #include "DataTable.h"
 #include "Dialogs.h"
@@ -107,12 +108,16 @@ QString TForm1::openList()
 
 void TForm1::Button_RefreshClick()
 {
+    if (!postGridRow())
+        return;
     if (const QString error = openList(); !error.isEmpty())
         Dialogs::showErrorReport(error);
 }
 
 void TForm1::Button_SearchClick()
 {
+    if (!postGridRow())
+        return;
     const QString keyword = searchkeyword->text();
     if (keyword.isEmpty()) {
         Dialogs::showMessage(QStringLiteral("请输入搜索关键词！"));
@@ -211,10 +216,17 @@ bool TForm1::GridWindowProc(QEvent *event)
     if (event->type() != QEvent::Wheel)
         return false;
     const auto *wheel = static_cast<QWheelEvent *>(event);
-    const QSqlError error = wheel->angleDelta().y() < 0 ? ADOQuery1->next() : ADOQuery1->prior();
-    if (error.isValid())
-        Dialogs::showErrorReport(error.text());
+    showPostError(ADOQuery1, wheel->angleDelta().y() < 0 ? ADOQuery1->next() : ADOQuery1->prior());
     return true;
+}
+
+// A row being edited is posted before the list is replaced, so that no change is
+// lost; when it cannot be, the list stays as it is.
+bool TForm1::postGridRow()
+{
+    const PostError error = ADOQuery1->post();
+    showPostError(ADOQuery1, error);
+    return !error.isValid();
 }
 
 // The current cell stands in the name column, which both layouts show, so that

@@ -69,6 +69,7 @@ private:
     void Image1Click();
     void Label3Click();
     bool GridWindowProc(QEvent *event);
+    bool postGridRow();
 
     QLabel *Image1;
     QTabWidget *PageControl1;

@@ -6,9 +6,11 @@
 
 #include "AdoConnection.h"
 #include "AdoQuery.h"
+#include "DBGrid.h"
 #include "DataSource.h"
 #include "DataTable.h"
 #include "Dialogs.h"
+#include "Texts.h"
 #include "WebLinks.h"
 
 #include <QGroupBox>
@@ -142,6 +144,10 @@ TForm1::TForm1(QWidget *parent)
     ADOQuery1 = new AdoQuery(ADOConnection1, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     ADOQuery1->setSql(QStringLiteral("Select * from data"));
+    // A composition is stored enciphered; an edit must decipher into readable text.
+    ADOQuery1->setValueCheck([](int position, const QString &value) {
+        return position != DataTable::Composition || Texts::isReadableComposition(value);
+    });
     DataSource1 = new DataSource(ADOQuery1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 
@@ -170,9 +176,9 @@ void TForm1::createListPage()
     GroupBox1 = named(new QGroupBox(TabSheet1), "GroupBox1");
     filledBy(TabSheet1, GroupBox1);
 
-    DBGrid1 = place(new QTableView(GroupBox1), "DBGrid1", 7, 37, 601, 181);
-    DBGrid1->setModel(DataSource1);
-    DBGrid1->setSelectionModel(DataSource1->selectionModel());
+    auto *grid = place(new DBGrid(GroupBox1), "DBGrid1", 7, 37, 601, 181);
+    grid->setDataSource(DataSource1);
+    DBGrid1 = grid;
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -206,7 +212,6 @@ void TForm1::createListPage()
     connect(Button_Copy, &QPushButton::clicked, this, &TForm1::Button_CopyClick);
     connect(Button_Refresh, &QPushButton::clicked, this, &TForm1::Button_RefreshClick);
     connect(Button_Search, &QPushButton::clicked, this, &TForm1::Button_SearchClick);
-    connect(DataSource1, &DataSource::editFailed, this, &Dialogs::showErrorReport);
 }
 
 void TForm1::createAboutPage()

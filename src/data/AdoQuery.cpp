@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+using namespace DataTable;
+
 AdoQuery::AdoQuery(AdoConnection *connection, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
@@ -66,59 +68,255 @@ void AdoQuery::close()
     m_fieldNames.clear();
     m_rows.clear();
     m_currentRow = -1;
+    m_buffer.clear();
     emit changed();
     emit currentRowChanged(m_currentRow);
 }
 
-QString AdoQuery::fieldText(int row, int position) const
+int AdoQuery::recordCount() const
 {
-    if (row < 0 || row >= m_rows.size())
-        return {};
-    return m_rows[row].value(position);
+    return int(m_rows.size()) + (m_buffer.isNew() ? 1 : 0);
 }
 
-QSqlError AdoQuery::setCurrentRow(int row)
+// The index in the stored rows of `row`; -1 for the new row and outside the result.
+int AdoQuery::storedRow(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return -1;
+    if (!m_buffer.isNew() || row < m_buffer.row())
+        return row;
+    return row == m_buffer.row() ? -1 : row - 1;
+}
+
+QString AdoQuery::fieldText(int row, int position) const
+{
+    if (row == m_buffer.row() && m_buffer.holds(position))
+        return m_buffer.value(position);
+    const int stored = storedRow(row);
+    return stored < 0 ? QString() : m_rows[stored].value(position);
+}
+
+PostError AdoQuery::setCurrentRow(int row)
 {
     if (!m_open)
-        return notOpenError();
-    if (row < 0 || row >= m_rows.size() || row == m_currentRow)
+        return {-1, Rule::None, notOpenError()};
+    if (row < 0 || row >= recordCount() || row == m_currentRow)
         return {};
-    m_currentRow = row;
-    emit currentRowChanged(m_currentRow);
+    const int newRow = m_buffer.isNew() ? m_buffer.row() : -1;
+    const int rowsBefore = recordCount();
+    if (PostError error = post(); error.isValid())
+        return error;
+    // An unchanged new row above the target has gone.
+    if (recordCount() < rowsBefore && row > newRow)
+        --row;
+    if (row != m_currentRow)
+        moveTo(row);
     return {};
 }
 
-QSqlError AdoQuery::next()
+PostError AdoQuery::next()
 {
     return setCurrentRow(m_currentRow + 1);
 }
 
-QSqlError AdoQuery::prior()
+PostError AdoQuery::prior()
 {
     return setCurrentRow(m_currentRow - 1);
+}
+
+void AdoQuery::moveTo(int row)
+{
+    m_currentRow = row;
+    emit currentRowChanged(m_currentRow);
 }
 
 QSqlError AdoQuery::setFieldText(int row, int position, const QString &text)
 {
     if (!m_open)
         return notOpenError();
-    if (row < 0 || row >= m_rows.size() || position < 0 || position >= m_fieldNames.size())
-        return QSqlError(tr("There is no field %1 in row %2.").arg(position).arg(row), {},
+    if (row != m_currentRow || position <= Number || position >= fieldCount())
+        return QSqlError(tr("Field %1 of row %2 cannot be changed.").arg(position).arg(row), {},
                          QSqlError::StatementError);
+    if (!m_buffer.isActive())
+        m_buffer.start(row, false);
+    const int stored = storedRow(row);
+    const QString storedText = stored < 0 ? QString() : m_rows[stored].value(position);
+    if (text == storedText)
+        m_buffer.dropValue(position);
+    else
+        m_buffer.setValue(position, text);
+    emit rowChanged(row);
+    return {};
+}
 
-    // Field names come from the result of our own statements; quoting keeps them
-    // names whatever they hold.
-    const auto quoted = [](QString name) {
-        return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    };
+PostError AdoQuery::insert()
+{
+    if (PostError error = post(); error.isValid())
+        return error;
+    if (!m_open)
+        return {-1, Rule::None, notOpenError()};
+    const int row = qMax(m_currentRow, 0);
+    emit rowAboutToBeInserted(row);
+    m_buffer.start(row, true);
+    emit rowInserted();
+    moveTo(row);
+    return {};
+}
+
+PostError AdoQuery::append()
+{
+    if (PostError error = post(); error.isValid())
+        return error;
+    if (!m_open)
+        return {-1, Rule::None, notOpenError()};
+    const int row = recordCount();
+    emit rowAboutToBeInserted(row);
+    m_buffer.start(row, true);
+    emit rowInserted();
+    moveTo(row);
+    return {};
+}
+
+PostError AdoQuery::post()
+{
+    emit aboutToPost();
+    if (!m_buffer.isActive())
+        return {};
+    if (!m_buffer.isModified()) {
+        cancel();
+        return {};
+    }
+    if (PostError refusal = checkBuffer(); refusal.isValid())
+        return refusal;
+    if (const QSqlError error = m_buffer.isNew() ? insertBuffer() : updateBuffer(); error.isValid())
+        return {-1, Rule::None, error};
+    const int row = m_buffer.row();
+    m_buffer.clear();
+    emit rowChanged(row);
+    return {};
+}
+
+void AdoQuery::cancel()
+{
+    if (!m_buffer.isActive())
+        return;
+    const int row = m_buffer.row();
+    if (!m_buffer.isNew()) {
+        m_buffer.clear();
+        emit rowChanged(row);
+        return;
+    }
+    emit rowAboutToBeRemoved(row);
+    m_buffer.clear();
+    emit rowRemoved();
+    moveTo(qMin(row, recordCount() - 1));
+}
+
+QSqlError AdoQuery::deleteCurrent()
+{
+    if (!m_open)
+        return notOpenError();
+    if (m_currentRow < 0)
+        return {};
+    if (m_buffer.isNew()) {
+        cancel();
+        return {};
+    }
+    const int row = m_currentRow;
+    QSqlQuery remove(m_connection->database());
+    if (!remove.prepare(deleteStatement()))
+        return remove.lastError();
+    remove.addBindValue(m_rows[row][Number]);
+    if (!remove.exec())
+        return remove.lastError();
+    emit rowAboutToBeRemoved(row);
+    m_buffer.clear();
+    m_rows.removeAt(row);
+    emit rowRemoved();
+    moveTo(qMin(row, recordCount() - 1));
+    return {};
+}
+
+void AdoQuery::setValueCheck(std::function<bool(int, const QString &)> check)
+{
+    m_valueCheck = std::move(check);
+}
+
+// The first rule the buffer breaks: a new row or a changed name needs a name that
+// no other row has; every changed value must suit its column.
+PostError AdoQuery::checkBuffer() const
+{
+    const bool nameMatters = m_buffer.isNew() || m_buffer.holds(Name);
+    const QString name = fieldText(m_buffer.row(), Name);
+    if (nameMatters && name.isEmpty())
+        return {Name, Rule::Required, {}};
+    const QMap<int, QString> &values = m_buffer.values();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        Rule rule = valueRule(it.key(), it.value());
+        if (rule == Rule::None && m_valueCheck && !m_valueCheck(it.key(), it.value()))
+            rule = Rule::Readable;
+        if (rule != Rule::None)
+            return {it.key(), rule, {}};
+    }
+    if (nameMatters) {
+        int count = 0;
+        if (const QSqlError error = countOtherNames(name, &count); error.isValid())
+            return {-1, Rule::None, error};
+        if (count > 0)
+            return {Name, Rule::Unique, {}};
+    }
+    return {};
+}
+
+QSqlError AdoQuery::countOtherNames(const QString &name, int *count) const
+{
+    const int stored = storedRow(m_buffer.row());
+    QSqlQuery query(m_connection->database());
+    if (!query.prepare(nameCountStatement()))
+        return query.lastError();
+    query.addBindValue(name);
+    query.addBindValue(stored < 0 ? QVariant() : QVariant(m_rows[stored][Number]));
+    if (!query.exec() || !query.next())
+        return query.lastError();
+    *count = query.value(0).toInt();
+    return {};
+}
+
+QSqlError AdoQuery::insertBuffer()
+{
+    const QMap<int, QString> &values = m_buffer.values();
+    QSqlQuery insert(m_connection->database());
+    if (!insert.prepare(insertStatement(values.keys())))
+        return insert.lastError();
+    for (const QString &value : values)
+        insert.addBindValue(value);
+    if (!insert.exec())
+        return insert.lastError();
+    QStringList row(m_fieldNames.size());
+    row[Number] = insert.lastInsertId().toString();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        row[it.key()] = it.value();
+    m_rows.insert(m_buffer.row(), row);
+    return {};
+}
+
+QSqlError AdoQuery::updateBuffer()
+{
+    const QMap<int, QString> &values = m_buffer.values();
+    QStringList &row = m_rows[m_buffer.row()];
     QSqlQuery update(m_connection->database());
-    update.prepare(QStringLiteral("UPDATE data SET %1 = ? WHERE %2 = ?")
-                       .arg(quoted(m_fieldNames[position]), quoted(m_fieldNames[0])));
-    update.addBindValue(text);
-    update.addBindValue(m_rows[row][0]);
+    if (!update.prepare(updateStatement(values.keys())))
+        return update.lastError();
+    for (const QString &value : values)
+        update.addBindValue(value);
+    update.addBindValue(row[Number]);
     if (!update.exec())
         return update.lastError();
-    m_rows[row][position] = text;
+    if (update.numRowsAffected() != 1)
+        return QSqlError(tr("The row numbered %1 is no longer in the table.").arg(row[Number]), {},
+                         QSqlError::StatementError);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        row[it.key()] = it.value();
     return {};
 }
 

@@ -1,7 +1,17 @@
 // The program's one query. Opening it runs its statement and reads the whole
 // result, so the record count is exact once it is open and the current row can
 // move in both directions. Every field reads as text; NULL reads as empty text.
+//
+// The current row can be edited. Its changes wait in a row buffer, shown in place
+// of the stored values, until the row is posted: by post(), or by any move away
+// from it, which posts first and does not move when the post fails. A new row
+// (insert, append) exists only in the buffer until it is posted; posted unchanged,
+// it is dropped instead. Writes assume that a result's positions are the table's
+// own column positions, as they are for every statement of DataTable.
 #pragma once
+
+#include "DataTable.h"
+#include "RowBuffer.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +20,19 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class AdoConnection;
+
+// Why a row was not posted, or the current row did not move: a value that breaks
+// a rule, or the database's error.
+struct PostError {
+    int column = -1;
+    DataTable::Rule rule = DataTable::Rule::None;
+    QSqlError error;
+
+    bool isValid() const { return rule != DataTable::Rule::None || error.isValid(); }
+};
 
 class AdoQuery : public QObject
 {
@@ -25,12 +47,13 @@ public:
     void setParameters(const QVariantList &values) { m_parameters = values; }
 
     // Runs the statement, connecting first when needed. On an error the query
-    // stays closed and the error is returned.
+    // stays closed and the error is returned. Closing drops a row being edited.
     QSqlError open();
     void close();
     bool isOpen() const { return m_open; }
 
-    int recordCount() const { return int(m_rows.size()); }
+    // The rows of the result, a new row being inserted counted in its place.
+    int recordCount() const;
     int fieldCount() const { return int(m_fieldNames.size()); }
     QString fieldName(int position) const { return m_fieldNames.value(position); }
     QString fieldText(int row, int position) const;
@@ -38,22 +61,55 @@ public:
     // The current row: the first after an open, -1 while there is none.
     int currentRow() const { return m_currentRow; }
     QString currentFieldText(int position) const { return fieldText(m_currentRow, position); }
-    QSqlError setCurrentRow(int row);
+    PostError setCurrentRow(int row);
     // One row forward or back; at the ends nothing moves and nothing is added.
-    QSqlError next();
-    QSqlError prior();
+    PostError next();
+    PostError prior();
 
-    // Writes an edited field back to the table, finding the row by its number
-    // (position 0 of every statement). The cached row follows on success.
+    // Changes a field of the current row in the row buffer. 编号 is the table's
+    // and cannot be changed.
     QSqlError setFieldText(int row, int position, const QString &text);
+    bool isEditing() const { return m_buffer.isActive(); }
+    bool isInserting() const { return m_buffer.isNew(); }
+    bool isModified() const { return m_buffer.isModified(); }
+
+    // A new empty row at the current position, or after the last row; the
+    // current row is posted first.
+    PostError insert();
+    PostError append();
+    // Checks the current row's changes and writes them as one statement. A new
+    // row gets the table's next 编号.
+    PostError post();
+    // Drops the current row's changes; a new row goes away.
+    void cancel();
+    // Deletes the current row from the table; a new row is only dropped.
+    QSqlError deleteCurrent();
+
+    // The caller's own check of a changed value, beyond the table's rules; a
+    // value it refuses breaks Rule::Readable.
+    void setValueCheck(std::function<bool(int position, const QString &value)> check);
 
 signals:
     void aboutToChange();
     void changed();
     void currentRowChanged(int row);
+    // Before a post and before every move: whatever holds typed text that has not
+    // reached the row buffer yet must hand it over now.
+    void aboutToPost();
+    void rowAboutToBeInserted(int row);
+    void rowInserted();
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved();
+    void rowChanged(int row);
 
 private:
     QSqlError notOpenError() const;
+    int storedRow(int row) const;
+    void moveTo(int row);
+    PostError checkBuffer() const;
+    QSqlError countOtherNames(const QString &name, int *count) const;
+    QSqlError insertBuffer();
+    QSqlError updateBuffer();
 
     AdoConnection *m_connection;
     QString m_sql;
@@ -62,4 +118,6 @@ private:
     QStringList m_fieldNames;
     QList<QStringList> m_rows;
     int m_currentRow = -1;
+    RowBuffer m_buffer;
+    std::function<bool(int, const QString &)> m_valueCheck;
 };

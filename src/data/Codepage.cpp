@@ -31,4 +31,13 @@ QString fromCompositionBytes(const QByteArray &bytes)
     return toText.decode(bytes);
 }
 
+std::optional<QString> fromCompositionBytesExactly(const QByteArray &bytes)
+{
+    QStringDecoder toText = decoder();
+    QString text = toText.decode(bytes);
+    if (!toText.isValid() || toText.hasError())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace Codepage

@@ -11,5 +11,7 @@ namespace Codepage {
 // Empty optional when `text` holds a character the code page cannot represent.
 std::optional<QByteArray> toCompositionBytes(const QString &text);
 QString fromCompositionBytes(const QByteArray &bytes);
+// Empty optional when `bytes` are not valid text in the code page.
+std::optional<QString> fromCompositionBytesExactly(const QByteArray &bytes);
 
 } // namespace Codepage

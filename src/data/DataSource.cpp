@@ -11,6 +11,23 @@ DataSource::DataSource(AdoQuery *query, QObject *parent)
 {
     connect(query, &AdoQuery::aboutToChange, this, &DataSource::beginResetModel);
     connect(query, &AdoQuery::changed, this, &DataSource::endResetModel);
+    connect(query, &AdoQuery::rowAboutToBeInserted, this, [this](int row) {
+        m_changingRows = true;
+        beginInsertRows({}, row, row);
+    });
+    connect(query, &AdoQuery::rowInserted, this, [this] {
+        endInsertRows();
+        m_changingRows = false;
+    });
+    connect(query, &AdoQuery::rowAboutToBeRemoved, this, [this](int row) {
+        m_changingRows = true;
+        beginRemoveRows({}, row, row);
+    });
+    connect(query, &AdoQuery::rowRemoved, this, [this] {
+        endRemoveRows();
+        m_changingRows = false;
+    });
+    connect(query, &AdoQuery::rowChanged, this, &DataSource::showChangedRow);
     connect(query, &AdoQuery::currentRowChanged, this, &DataSource::showCurrentRow);
     connect(m_selection, &QItemSelectionModel::currentChanged, this, &DataSource::takeCurrentRow);
 }
@@ -44,6 +61,9 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
 {
+    // 编号 belongs to the table.
+    if (index.column() == DataTable::Number)
+        return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
@@ -54,13 +74,7 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
     const QString text = value.toString();
     if (text == m_query->fieldText(index.row(), index.column()))
         return true;
-    if (const QSqlError error = m_query->setFieldText(index.row(), index.column(), text);
-        error.isValid()) {
-        emit editFailed(error.text());
-        return false;
-    }
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    return true;
+    return !m_query->setFieldText(index.row(), index.column(), text).isValid();
 }
 
 void DataSource::showCurrentRow(int row)
@@ -78,6 +92,17 @@ void DataSource::showCurrentRow(int row)
 
 void DataSource::takeCurrentRow(const QModelIndex &current)
 {
-    if (current.isValid() && current.row() != m_query->currentRow())
-        m_query->setCurrentRow(current.row());
+    // While the query adds or removes a row, the selection model moves its current
+    // index on its own; the query sets its current row once the row is in or out.
+    if (m_changingRows || !current.isValid() || current.row() == m_query->currentRow())
+        return;
+    if (const PostError error = m_query->setCurrentRow(current.row()); error.isValid()) {
+        showCurrentRow(m_query->currentRow());
+        emit editFailed(error);
+    }
+}
+
+void DataSource::showChangedRow(int row)
+{
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
 }

@@ -1,11 +1,14 @@
 // Shows a query to a view: one column per field, titled with the field's name,
-// rebuilt whenever the query opens or closes. Its selection model carries the
-// query's current row, so the view and the query always agree on it.
+// rebuilt whenever the query opens or closes, with the rows the query inserts,
+// removes and changes. Its selection model carries the query's current row, so
+// the view and the query always agree on it: when the query cannot leave its row,
+// the selection goes back to it. Edits go to the query's row buffer.
 #pragma once
+
+#include "AdoQuery.h"
 
 #include <QAbstractTableModel>
 
-class AdoQuery;
 class QItemSelectionModel;
 
 class DataSource : public QAbstractTableModel
@@ -25,13 +28,15 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 signals:
-    // An edit that the database refused, with its error text.
-    void editFailed(const QString &message);
+    // The view moved its current row, and the query could not leave its own.
+    void editFailed(const PostError &error);
 
 private:
     void showCurrentRow(int row);
     void takeCurrentRow(const QModelIndex &current);
+    void showChangedRow(int row);
 
     AdoQuery *m_query;
     QItemSelectionModel *m_selection;
+    bool m_changingRows = false;
 };

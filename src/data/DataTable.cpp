@@ -1,5 +1,7 @@
 #include "DataTable.h"
 
+#include "Codepage.h"
+
 namespace DataTable {
 
 namespace {
@@ -39,6 +41,26 @@ QString columnDefinition(const ColumnInfo &c)
     return {};
 }
 
+QString quoted(int position)
+{
+    return u'"' + columnName(position) + u'"';
+}
+
+// Control characters other than the CR of a CR LF pair and its LF.
+bool holdsControl(const QString &value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i].category() != QChar::Other_Control)
+            continue;
+        if (value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const ColumnInfo &column(int position)
@@ -49,6 +71,18 @@ const ColumnInfo &column(int position)
 QString columnName(int position)
 {
     return QString::fromUtf8(columns[position].name);
+}
+
+Rule valueRule(int position, const QString &value)
+{
+    const int limit = column(position).maxLength;
+    if (limit > 0 && value.size() > limit)
+        return Rule::MaxLength;
+    if (holdsControl(value))
+        return Rule::NoControl;
+    if (!Codepage::toCompositionBytes(value))
+        return Rule::Gbk;
+    return Rule::None;
 }
 
 QString selectAllStatement()
@@ -78,6 +112,37 @@ QString containsPattern(const QString &keyword)
         escaped += c;
     }
     return u'%' + escaped + u'%';
+}
+
+QString insertStatement(const QList<int> &positions)
+{
+    QStringList names, marks;
+    for (const int position : positions) {
+        names << quoted(position);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO data (%1) VALUES (%2)")
+        .arg(names.join(u','), marks.join(u','));
+}
+
+QString updateStatement(const QList<int> &positions)
+{
+    QStringList settings;
+    for (const int position : positions)
+        settings << quoted(position) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE data SET %1 WHERE %2 = ?")
+        .arg(settings.join(QStringLiteral(", ")), quoted(Number));
+}
+
+QString deleteStatement()
+{
+    return QStringLiteral("DELETE FROM data WHERE %1 = ?").arg(quoted(Number));
+}
+
+QString nameCountStatement()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM data WHERE %1 = ? AND %2 IS NOT ?")
+        .arg(quoted(Name), quoted(Number));
 }
 
 QStringList createStatements()

@@ -2,6 +2,7 @@
 // statements the program runs on it.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,22 @@ struct ColumnInfo {
 const ColumnInfo &column(int position);
 QString columnName(int position);
 
+// What a stored value must be. Required and Unique apply to 方名 only; Readable to
+// 组成 only, and only the program, which can decipher, checks it.
+enum class Rule {
+    None,
+    Required,    // present, not empty
+    Unique,      // no other row holds the same
+    MaxLength,   // at most the column's maxLength characters
+    NoControl,   // no control character; a line break is the pair CR LF
+    Gbk,         // every character encodable in the composition code page
+    Readable,    // deciphers into readable text
+};
+
+// The first of MaxLength, NoControl and Gbk that `value` breaks in the column at
+// `position`, or Rule::None.
+Rule valueRule(int position, const QString &value);
+
 // The three statements of the program.
 QString selectAllStatement();
 QString listStatement();
@@ -50,6 +67,16 @@ QString searchStatement();
 // The LIKE pattern that finds `keyword` anywhere in a value, with the pattern
 // characters of the keyword escaped so that they match themselves.
 QString containsPattern(const QString &keyword);
+
+// The statements that change rows. Each names the columns at `positions` and takes
+// one bound value per column, in that order; the update and the delete then take
+// the row's 编号.
+QString insertStatement(const QList<int> &positions);
+QString updateStatement(const QList<int> &positions);
+QString deleteStatement();
+// How many rows other than the one numbered by the second value have the 方名
+// given by the first; a null second value counts every row.
+QString nameCountStatement();
 
 // Schema of the table, for the tool that builds the database.
 QStringList createStatements();

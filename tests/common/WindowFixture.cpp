@@ -16,6 +16,10 @@ WindowFixture::WindowFixture()
     Dialogs::setMessageHook([this](Dialogs::Kind kind, const QString &text) {
         messages.append({kind, text});
     });
+    Dialogs::setQuestionHook([this](const QString &text) {
+        questions.append(text);
+        return answerOk;
+    });
     m_form = std::make_unique<TForm1>();
     m_form->FormCreate();
     m_form->show();
@@ -29,6 +33,7 @@ WindowFixture::~WindowFixture()
         m_form->close();
     m_form.reset();
     Dialogs::setMessageHook({});
+    Dialogs::setQuestionHook({});
 }
 
 int WindowFixture::currentRow() const
@@ -66,6 +71,8 @@ void WindowFixture::replaceRows(const QList<QVariantList> &rows)
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=MEMORY")));
         QVERIFY2(query.exec(QStringLiteral("DELETE FROM data")), qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec(QStringLiteral("DELETE FROM sqlite_sequence")),
+                 qPrintable(query.lastError().text()));
         QStringList marks;
         for (int c = 0; c < DataTable::ColumnCount; ++c)
             marks << QStringLiteral("?");

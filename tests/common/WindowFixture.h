@@ -48,7 +48,8 @@ public:
     void clickCell(int row, int column);
 
     // Replaces every row of the open database with `rows` (seventeen values each,
-    // a null QVariant for NULL) and refreshes the list.
+    // a null QVariant for NULL) and refreshes the list. A row added later gets the
+    // number after the highest of them.
     void replaceRows(const QList<QVariantList> &rows);
     // A row whose values name their column ("方名1", "出处1", …), with an
     // enciphered composition; `changes` overrides columns by position.
@@ -57,6 +58,9 @@ public:
     static QString enciphered(const QString &plain);
 
     QList<Message> messages;
+    // The questions asked, and the answer each one gets: OK when true.
+    QStringList questions;
+    bool answerOk = true;
 
 private:
     std::unique_ptr<TForm1> m_form;

@@ -27,7 +27,9 @@ private slots:
     void searchMatchesTheKeywordLiterally_data();
     void searchMatchesTheKeywordLiterally();
     void dataSourceFollowsEveryOpen();
-    void editsReachTheFile();
+    void valueRules_data();
+    void valueRules();
+    void editsReachTheFileWhenPosted();
 
 private:
     QTemporaryDir m_dir;
@@ -106,7 +108,7 @@ void tst_DataAccess::currentRowMovesWithinTheResult()
     connection.setDatabaseFile(m_file);
     AdoQuery query(&connection);
     query.setSql(listStatement());
-    QCOMPARE(query.prior().type(), QSqlError::StatementError); // closed
+    QCOMPARE(query.prior().error.type(), QSqlError::StatementError); // closed
     QVERIFY(!query.open().isValid());
     QCOMPARE(query.currentRow(), 0);
     QVERIFY(!query.prior().isValid());
@@ -213,7 +215,40 @@ void tst_DataAccess::dataSourceFollowsEveryOpen()
     QCOMPARE(source.rowCount(), 0);
 }
 
-void tst_DataAccess::editsReachTheFile()
+void tst_DataAccess::valueRules_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<Rule>("rule");
+
+    QTest::newRow("at the length") << int(Name) << QString(50, u'汤') << Rule::None;
+    QTest::newRow("one over the length") << int(Name) << QString(51, u'汤') << Rule::MaxLength;
+    QTest::newRow("length counts characters, not bytes") << int(Category) << QString(20, u'类') << Rule::None;
+    QTest::newRow("a memo has no length") << int(Explanation) << QString(5000, u'解') << Rule::None;
+    QTest::newRow("CR LF line breaks") << int(Indications) << QStringLiteral("\r\n恶寒\r\n\r\n发热\r\n") << Rule::None;
+    QTest::newRow("lone LF") << int(Indications) << QStringLiteral("恶寒\n发热") << Rule::NoControl;
+    QTest::newRow("lone CR") << int(Indications) << QStringLiteral("恶寒\r发热") << Rule::NoControl;
+    QTest::newRow("LF CR") << int(Indications) << QStringLiteral("恶寒\n\r发热") << Rule::NoControl;
+    QTest::newRow("trailing CR") << int(Indications) << QStringLiteral("恶寒\r") << Rule::NoControl;
+    QTest::newRow("tab") << int(Source) << QStringLiteral("伤寒\t论") << Rule::NoControl;
+    QTest::newRow("NUL that hides a long tail") << int(Category) << QStringLiteral("解表") + QChar(0) + QString(15000, u'x')
+                                                << Rule::MaxLength;
+    QTest::newRow("NUL within the length") << int(Category) << QStringLiteral("解表") + QChar(0) << Rule::NoControl;
+    QTest::newRow("DEL") << int(Name) << QStringLiteral("麻黄\x7f汤") << Rule::NoControl;
+    QTest::newRow("outside GBK") << int(Source) << QStringLiteral("《한국》") << Rule::Gbk;
+    QTest::newRow("emoji") << int(Name) << QStringLiteral("麻黄汤🌿") << Rule::Gbk;
+    QTest::newRow("full-width punctuation") << int(Functions) << QStringLiteral("发汗解表，宣肺平喘。") << Rule::None;
+}
+
+void tst_DataAccess::valueRules()
+{
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(Rule, rule);
+    QCOMPARE(valueRule(column, value), rule);
+}
+
+void tst_DataAccess::editsReachTheFileWhenPosted()
 {
     AdoConnection connection;
     connection.setDatabaseFile(m_file);
@@ -221,17 +256,37 @@ void tst_DataAccess::editsReachTheFile()
     DataSource source(&query);
     query.setSql(listStatement());
     QVERIFY(!query.open().isValid());
+    const auto stored = [&] {
+        AdoQuery reread(&connection);
+        reread.setSql(selectAllStatement());
+        return reread.open().isValid() ? QStringLiteral("(error)") : reread.fieldText(2, Source);
+    };
+    const QString before = stored();
+
+    // An edit waits in the row buffer, shown in the grid, until the row is posted.
+    QVERIFY(!query.setCurrentRow(2).isValid());
     QVERIFY(source.setData(source.index(2, Source), QStringLiteral("《新出处》"), Qt::EditRole));
+    QCOMPARE(source.data(source.index(2, Source), Qt::DisplayRole).toString(), QStringLiteral("《新出处》"));
+    QCOMPARE(stored(), before);
+    QVERIFY(!query.post().isValid());
+    QCOMPARE(stored(), QStringLiteral("《新出处》"));
+    QVERIFY(!query.isEditing());
 
-    AdoQuery reread(&connection);
-    reread.setSql(selectAllStatement());
-    QVERIFY(!reread.open().isValid());
-    QCOMPARE(reread.fieldText(2, Source), QStringLiteral("《新出处》"));
-
-    // A value the table refuses is reported and changes nothing.
+    // A value that breaks a rule is refused with its column and rule; the typed
+    // value stays pending and the file keeps the old one.
+    QVERIFY(source.setData(source.index(2, Source), QString(30, u'长'), Qt::EditRole));
+    const PostError refused = query.post();
+    QCOMPARE(refused.column, int(Source));
+    QCOMPARE(refused.rule, Rule::MaxLength);
+    QCOMPARE(query.fieldText(2, Source), QString(30, u'长'));
+    QCOMPARE(stored(), QStringLiteral("《新出处》"));
+    // The view cannot leave the row, and is told why.
     QSignalSpy failed(&source, &DataSource::editFailed);
-    QVERIFY(!source.setData(source.index(2, Source), QString(30, u'长'), Qt::EditRole));
+    source.selectionModel()->setCurrentIndex(source.index(0, Name), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(failed.count(), 1);
+    QCOMPARE(query.currentRow(), 2);
+    QCOMPARE(source.selectionModel()->currentIndex().row(), 2);
+    query.cancel();
     QCOMPARE(query.fieldText(2, Source), QStringLiteral("《新出处》"));
 }
 

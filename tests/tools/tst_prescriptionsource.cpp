@@ -131,6 +131,8 @@ void tst_PrescriptionSource::rejectsBadValue_data()
     QTest::newRow("tab") << withLine("禁忌", "禁忌: 孕妇\t慎用") << "禁忌";
     QTest::newRow("ASCII range mark in the composition") << withLine("组成", "组成: 麻黄6~9g 桂枝6g") << "组成";
     QTest::newRow("ASCII range mark in the usage") << withLine("用法", "用法: 每服6~9g。") << "用法";
+    QTest::newRow("NUL") << withLine("附注", QStringLiteral("附注: 无") + QChar(0)) << "附注";
+    QTest::newRow("source outside GBK") << withLine("出处", "出处: 《한국》") << "出处";
     for (const char *c : {"%", "_", "[", "]", "'", "\""}) {
         QTest::addRow("%s in the name", c) << QString(validRow).replace("麻黄汤", QStringLiteral("麻黄%1汤").arg(c)) << "方名";
         QTest::addRow("%s in the functions", c) << withLine("功用", QStringLiteral("功用: 发汗%1解表").arg(c)) << "功用";

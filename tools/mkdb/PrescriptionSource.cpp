@@ -1,6 +1,5 @@
 #include "PrescriptionSource.h"
 
-#include "Codepage.h"
 #include "DataTable.h"
 
 #include <QSet>
@@ -30,11 +29,24 @@ QString where(const Prescription &row, int position)
         .arg(row.values[Name].toString(), columnName(position));
 }
 
-// The characters the detail view rewrites, and those that would act as pattern or
-// quote characters in a search, are kept out of the data.
+// The rules the program also checks before it stores an edited value, then the
+// characters the detail view rewrites and those that would act as pattern or quote
+// characters in a search, which the data keeps out.
 std::optional<QString> valueProblem(int position, const QString &value)
 {
-    for (const char *banned : {"#", "<br>", "【", "】", "\t"}) {
+    switch (valueRule(position, value)) {
+    case Rule::MaxLength:
+        return QStringLiteral("is %1 characters long, more than %2")
+            .arg(value.size())
+            .arg(column(position).maxLength);
+    case Rule::NoControl:
+        return QStringLiteral("holds a control character (a tab, or a line break other than CR LF)");
+    case Rule::Gbk:
+        return QStringLiteral("holds a character outside the GBK code page");
+    default:
+        break;
+    }
+    for (const char *banned : {"#", "<br>", "【", "】"}) {
         if (value.contains(QString::fromUtf8(banned), Qt::CaseInsensitive))
             return QStringLiteral("holds \"%1\"").arg(QString::fromUtf8(banned));
     }
@@ -42,23 +54,12 @@ std::optional<QString> valueProblem(int position, const QString &value)
     // texts read alike and a search for a range finds every row that has it.
     if (value.contains(u'~'))
         return QStringLiteral("holds \"~\"; write a range with \"～\"");
-    if (value.contains(u'\r') || value.contains(u'\n')) {
-        // Lines are joined with CR LF by the reader; anything else is stray.
-        const QString withoutPairs = QString(value).remove(QStringLiteral("\r\n"));
-        if (withoutPairs.contains(u'\r') || withoutPairs.contains(u'\n'))
-            return QStringLiteral("holds a line break other than CR LF");
-    }
     if (position == Name || position == Functions || position == Indications) {
         for (const QChar c : QStringLiteral("%_[]'\"")) {
             if (value.contains(c))
                 return QStringLiteral("holds \"%1\"").arg(c);
         }
     }
-    const int limit = column(position).maxLength;
-    if (limit > 0 && value.size() > limit)
-        return QStringLiteral("is %1 characters long, more than %2").arg(value.size()).arg(limit);
-    if (position == Composition && !Codepage::toCompositionBytes(value))
-        return QStringLiteral("holds a character outside the GBK code page");
     return std::nullopt;
 }
 

@@ -25,17 +25,6 @@ int fail(const QString &message)
     return 1;
 }
 
-QString insertStatement()
-{
-    QStringList names, marks;
-    for (int c = 0; c < DataTable::ColumnCount; ++c) {
-        names << u'"' + DataTable::columnName(c) + u'"';
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO data (%1) VALUES (%2)")
-        .arg(names.join(u','), marks.join(u','));
-}
-
 QString writeDatabase(const QString &path, const QList<Prescription> &rows, const QByteArray &key)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -52,7 +41,10 @@ QString writeDatabase(const QString &path, const QList<Prescription> &rows, cons
         if (const QString error = run(sql); !error.isEmpty())
             return error;
     }
-    if (!query.prepare(insertStatement()))
+    QList<int> allColumns;
+    for (int c = 0; c < DataTable::ColumnCount; ++c)
+        allColumns << c;
+    if (!query.prepare(DataTable::insertStatement(allColumns)))
         return query.lastError().text();
     int number = 0;
     for (const Prescription &row : rows) {

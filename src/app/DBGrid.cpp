@@ -1,0 +1,146 @@
+#include "DBGrid.h"
+
+#include "AdoQuery.h"
+#include "DataSource.h"
+#include "DataTable.h"
+#include "Dialogs.h"
+#include "Texts.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Cell editors that take no more characters than their column holds.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && index.column() < DataTable::ColumnCount) {
+            if (const int limit = DataTable::column(index.column()).maxLength; limit > 0)
+                line->setMaxLength(limit);
+        }
+        return editor;
+    }
+};
+
+} // namespace
+
+DBGrid::DBGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setItemDelegate(new CellDelegate(this));
+}
+
+void DBGrid::setDataSource(DataSource *source)
+{
+    setModel(source);
+    setSelectionModel(source->selectionModel());
+    m_query = source->query();
+    connect(m_query, &AdoQuery::aboutToPost, this, &DBGrid::commitEditors);
+    connect(source, &DataSource::editFailed, this,
+            [this](const PostError &error) { showPostError(m_query, error); });
+}
+
+// The text of an open cell editor of the current row goes into the row buffer.
+void DBGrid::commitEditors()
+{
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (QWidget *editor = indexWidget(model()->index(m_query->currentRow(), column)))
+            commitData(editor);
+    }
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+        showPostError(m_query, m_query->insert());
+    } else if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        deleteCurrentRow();
+    } else if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier
+               && state() != EditingState) {
+        m_query->cancel();
+    } else {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// Down on the last row, and Tab past its last shown cell, append a row.
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const bool onLastRow = current.isValid() && current.row() == model()->rowCount() - 1;
+    const bool down = action == MoveDown && !(modifiers & Qt::ControlModifier);
+    const bool next = action == MoveNext && current.column() == edgeColumn(true);
+    if (!onLastRow || !(down || next))
+        return QTableView::moveCursor(action, modifiers);
+    if (!appendRow())
+        return current;
+    return model()->index(m_query->currentRow(), next ? edgeColumn(false) : current.column());
+}
+
+// A new row that is still unchanged is not appended to again.
+bool DBGrid::appendRow()
+{
+    if (m_query->isInserting() && !m_query->isModified())
+        return false;
+    const PostError error = m_query->append();
+    showPostError(m_query, error);
+    return !error.isValid();
+}
+
+void DBGrid::deleteCurrentRow()
+{
+    if (m_query->currentRow() < 0 || !Dialogs::askOkCancel(QStringLiteral("Delete record?")))
+        return;
+    if (m_query->deleteCurrent().isValid())
+        Dialogs::showMessage(QStringLiteral("无法删除这条记录，它仍在数据库中"));
+}
+
+// Moving the focus elsewhere in the window leaves the grid; a cell editor of the
+// grid, a popup or another window taking the focus does not.
+void DBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus))
+        return;
+    if (m_query->isInserting() && !m_query->isModified())
+        m_query->cancel();
+}
+
+// The first or the last column that the grid shows.
+int DBGrid::edgeColumn(bool last) const
+{
+    const int count = model()->columnCount();
+    for (int i = 0; i < count; ++i) {
+        const int column = last ? count - 1 - i : i;
+        if (!isColumnHidden(column))
+            return column;
+    }
+    return -1;
+}
+
+void showPostError(const AdoQuery *query, const PostError &error)
+{
+    if (!error.isValid())
+        return;
+    if (!query->isOpen())
+        Dialogs::showErrorReport(error.error.text());
+    else
+        Dialogs::showMessage(Texts::postErrorText(error));
+}

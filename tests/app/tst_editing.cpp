@@ -1,0 +1,539 @@
+// Editing the list: changes wait in the row until it is left and are then written
+// as one row; new rows, deletion, Esc, the checks that refuse a row, and what the
+// temporary file holds, read through a connection of the test's own.
+#include "WindowFixture.h"
+
+#include "DataTable.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QClipboard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace DataTable;
+
+namespace {
+
+// Every row of the temporary file in 编号 order, as "编号|方名|出处|分类".
+QStringList storedRows()
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(TForm1::databasePath());
+        if (!db.open())
+            return {db.lastError().text()};
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT 编号, 方名, 出处, 分类 FROM data ORDER BY 编号")))
+            return {query.lastError().text()};
+        while (query.next()) {
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(query.value(0).toString(), query.value(1).toString(),
+                             query.value(2).toString(), query.value(3).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return rows;
+}
+
+// Every value of every row of the temporary file, to show that nothing changed.
+QString storedEverything()
+{
+    QString all;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(TForm1::databasePath());
+        if (!db.open())
+            return db.lastError().text();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SELECT * FROM data ORDER BY 编号"));
+        while (query.next()) {
+            for (int c = 0; c < ColumnCount; ++c)
+                all += query.value(c).toString() + u'|';
+            all += u'\n';
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return all;
+}
+
+const QStringList threeRows = {"1|方名1|出处1|分类1", "2|方名2|出处2|分类2", "3|方名3|出处3|分类3"};
+const QStringList threeNames = {"方名1", "方名2", "方名3"};
+
+int columnByName(const QString &name)
+{
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (columnName(c) == name)
+            return c;
+    }
+    return -1;
+}
+
+QLineEdit *openEditor()
+{
+    return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+}
+
+// Opens the editor of a cell of the current row with F2 and selects its text.
+QLineEdit *editCell(WindowFixture &window, int column)
+{
+    QTableView *grid = window.grid();
+    const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), column);
+    QLineEdit *editor = openEditor();
+    if (!editor || grid->indexWidget(cell) != editor) {
+        grid->setCurrentIndex(cell);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        editor = openEditor();
+    }
+    if (editor)
+        editor->selectAll();
+    return editor;
+}
+
+// Types `text` key by key, Chinese included, as an input method delivers it.
+void typeText(QWidget *target, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void turnWheel(QWidget *target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+// Runs one step of a user's session:
+//   "edit 出处 新出处"  opens the cell of the current row and types over its text
+//   "clear 方名"        opens the cell and deletes its text
+//   "click 2"           clicks the name of row 2
+//   "wheel down"        turns the wheel over the grid towards the user ("up": away)
+//   "leave"             clicks into the keyword box
+//   "answer cancel"     answers the next question with Cancel
+//   a key: "Down", "Up", "PgDown", "Ctrl+Home", "Ctrl+End", "Tab", "Enter", "Esc",
+//   "Insert", "Ctrl+Del", given to the focused control
+void perform(WindowFixture &window, const QString &step)
+{
+    const QStringList words = step.split(u' ');
+    const QString &verb = words[0];
+    if (verb == QLatin1String("edit") || verb == QLatin1String("clear")) {
+        QLineEdit *editor = editCell(window, columnByName(words[1]));
+        QVERIFY2(editor, qPrintable(step));
+        if (verb == QLatin1String("clear"))
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            typeText(editor, words.mid(2).join(u' '));
+    } else if (verb == QLatin1String("click")) {
+        window.clickCell(words[1].toInt(), Name);
+    } else if (verb == QLatin1String("wheel")) {
+        turnWheel(window.grid()->viewport(), words[1] == QLatin1String("down") ? -120 : 120);
+    } else if (verb == QLatin1String("leave")) {
+        QTest::mouseClick(window.keyword(), Qt::LeftButton);
+    } else if (verb == QLatin1String("answer")) {
+        window.answerOk = words[1] == QLatin1String("ok");
+    } else {
+        const QKeySequence key(step);
+        QVERIFY2(key.count() == 1, qPrintable(step));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus, qPrintable(step));
+        QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
+    }
+    // What the controls queue for later (an editor closed by Enter) happens before
+    // the user's next step.
+    QCoreApplication::processEvents();
+}
+
+QStringList gridNames(WindowFixture &window)
+{
+    QStringList names;
+    const QAbstractItemModel *model = window.grid()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, Name).data().toString();
+    return names;
+}
+
+QStringList messageTexts(const WindowFixture &window)
+{
+    QStringList texts;
+    for (const auto &message : window.messages)
+        texts << message.text;
+    return texts;
+}
+
+} // namespace
+
+class tst_Editing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void changesArePostedWhenTheRowChanges_data();
+    void changesArePostedWhenTheRowChanges() { runSession(); }
+    void escapeCancels_data();
+    void escapeCancels() { runSession(); }
+    void newRows_data();
+    void newRows() { runSession(); }
+    void deletionAsksFirst_data();
+    void deletionAsksFirst() { runSession(); }
+    void refusedRowsKeepWhatWasTyped_data();
+    void refusedRowsKeepWhatWasTyped();
+    void editorStopsAtTheColumnLength_data();
+    void editorStopsAtTheColumnLength();
+    void lineBreaksSurviveTheEditor();
+    void failedWritesLoseNothing_data();
+    void failedWritesLoseNothing();
+    void searchAndRefreshShowTheChanges();
+
+private:
+    void sessionColumns();
+    void runSession();
+};
+
+// Every session starts on the second of three rows, with the list's layout.
+void tst_Editing::sessionColumns()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("stored"); // the file's rows afterwards
+    QTest::addColumn<QStringList>("names");  // the grid's 方名 column afterwards
+    QTest::addColumn<int>("current");        // the grid's current row afterwards
+}
+
+void tst_Editing::runSession()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, names);
+    QFETCH(int, current);
+
+    WindowFixture window;
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2), WindowFixture::row(3)});
+    window.clickCell(1, Name);
+    for (const QString &step : std::as_const(steps)) {
+        perform(window, step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(storedRows(), stored);
+    QCOMPARE(gridNames(window), names);
+    QCOMPARE(window.currentRow(), current);
+    QCOMPARE(messageTexts(window), QStringList());
+    const QStringList asked = steps.contains(QStringLiteral("Ctrl+Del")) ? QStringList{"Delete record?"}
+                                                                         : QStringList{};
+    QCOMPARE(window.questions, asked);
+}
+
+void tst_Editing::changesArePostedWhenTheRowChanges_data()
+{
+    sessionColumns();
+    const QStringList changed = {"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"};
+    const QStringList twoChanges = {"1|方名1|出处1|分类1", "2|方名2|新出处|新分类", "3|方名3|出处3|分类3"};
+
+    QTest::newRow("Down in the editor") << QStringList{"edit 分类 新分类", "Down"} << changed << threeNames << 2;
+    QTest::newRow("Up after Enter") << QStringList{"edit 分类 新分类", "Enter", "Up"} << changed << threeNames << 0;
+    QTest::newRow("Page Down in the editor") << QStringList{"edit 分类 新分类", "PgDown"} << changed << threeNames << 2;
+    QTest::newRow("Ctrl+Home after Enter") << QStringList{"edit 分类 新分类", "Enter", "Ctrl+Home"} << changed << threeNames << 0;
+    QTest::newRow("Ctrl+End after Enter") << QStringList{"edit 分类 新分类", "Enter", "Ctrl+End"} << changed << threeNames << 2;
+    QTest::newRow("click on another row, editor open") << QStringList{"edit 分类 新分类", "click 0"} << changed << threeNames << 0;
+    QTest::newRow("wheel, editor open") << QStringList{"edit 分类 新分类", "wheel down"} << changed << threeNames << 2;
+    QTest::newRow("wheel after Enter") << QStringList{"edit 分类 新分类", "Enter", "wheel up"} << changed << threeNames << 0;
+    QTest::newRow("Tab past the row's last cell") << QStringList{"edit 分类 新分类", "Tab"} << changed << threeNames << 2;
+    QTest::newRow("two cells, one write") << QStringList{"edit 出处 新出处", "Tab", "edit 分类 新分类", "Down"}
+                                          << twoChanges << threeNames << 2;
+    QTest::newRow("pending while the row stays") << QStringList{"edit 出处 新出处", "Enter", "edit 分类 新分类", "Enter"}
+                                                 << threeRows << threeNames << 1;
+}
+
+void tst_Editing::escapeCancels_data()
+{
+    sessionColumns();
+    QTest::newRow("Esc in the editor drops that cell only")
+        << QStringList{"edit 出处 新出处", "Tab", "edit 分类 新分类", "Esc", "Down"}
+        << QStringList{"1|方名1|出处1|分类1", "2|方名2|新出处|分类2", "3|方名3|出处3|分类3"} << threeNames << 2;
+    QTest::newRow("Esc on the row drops every change")
+        << QStringList{"edit 出处 新出处", "Tab", "edit 分类 新分类", "Enter", "Esc", "Down"}
+        << threeRows << threeNames << 2;
+    QTest::newRow("Esc twice after Tab drops the row")
+        << QStringList{"edit 出处 新出处", "Tab", "Esc", "Esc", "Down"} << threeRows << threeNames << 2;
+    QTest::newRow("Esc on a new row removes it")
+        << QStringList{"Insert", "edit 方名 新方", "Enter", "Esc"} << threeRows << threeNames << 1;
+}
+
+void tst_Editing::newRows_data()
+{
+    sessionColumns();
+    const QStringList withNew = threeRows + QStringList{"4|新方||"};
+    QTest::newRow("Insert, changed")
+        << QStringList{"Insert", "edit 方名 新方", "Down"} << withNew
+        << QStringList{"方名1", "新方", "方名2", "方名3"} << 2;
+    QTest::newRow("Insert, unchanged") << QStringList{"Insert", "Down"} << threeRows << threeNames << 1;
+    QTest::newRow("Insert, unchanged, Up") << QStringList{"Insert", "Up"} << threeRows << threeNames << 0;
+    QTest::newRow("Down on the last row, changed")
+        << QStringList{"click 2", "Down", "edit 方名 新方", "edit 出处 新出处", "Up"}
+        << threeRows + QStringList{"4|新方|新出处|"} << threeNames + QStringList{"新方"} << 2;
+    QTest::newRow("Down on the last row, unchanged") << QStringList{"click 2", "Down", "Up"} << threeRows << threeNames << 2;
+    QTest::newRow("Down on an unchanged new row adds no other")
+        << QStringList{"click 2", "Down", "Down", "Down"} << threeRows << threeNames + QStringList{""} << 3;
+    QTest::newRow("Tab past the last cell, changed")
+        << QStringList{"click 2", "edit 分类 新分类", "Tab", "edit 方名 新方", "Up"}
+        << QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|分类2", "3|方名3|出处3|新分类", "4|新方||"}
+        << threeNames + QStringList{"新方"} << 2;
+    QTest::newRow("Tab past the last cell, unchanged")
+        << QStringList{"click 2", "edit 分类 分类3", "Enter", "Tab", "Up"} << threeRows << threeNames << 2;
+    QTest::newRow("unchanged new row cancelled when the grid loses the focus")
+        << QStringList{"Insert", "leave"} << threeRows << threeNames << 1;
+    QTest::newRow("changed new row kept when the grid loses the focus")
+        << QStringList{"Insert", "edit 方名 新方", "Enter", "leave"} << threeRows
+        << QStringList{"方名1", "新方", "方名2", "方名3"} << 1;
+    QTest::newRow("Insert posts the row being edited")
+        << QStringList{"edit 分类 新分类", "Insert", "Esc"}
+        << QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"} << threeNames << 1;
+}
+
+void tst_Editing::deletionAsksFirst_data()
+{
+    sessionColumns();
+    QTest::newRow("OK deletes the current row")
+        << QStringList{"Ctrl+Del"} << QStringList{"1|方名1|出处1|分类1", "3|方名3|出处3|分类3"}
+        << QStringList{"方名1", "方名3"} << 1;
+    QTest::newRow("OK on the last row")
+        << QStringList{"click 2", "Ctrl+Del"} << QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|分类2"}
+        << QStringList{"方名1", "方名2"} << 1;
+    QTest::newRow("Cancel changes nothing") << QStringList{"answer cancel", "Ctrl+Del"} << threeRows << threeNames << 1;
+    QTest::newRow("OK drops a new row and deletes nothing")
+        << QStringList{"Insert", "Ctrl+Del"} << threeRows << threeNames << 1;
+    QTest::newRow("OK drops the pending changes with the row")
+        << QStringList{"edit 分类 新分类", "Enter", "Ctrl+Del"}
+        << QStringList{"1|方名1|出处1|分类1", "3|方名3|出处3|分类3"} << QStringList{"方名1", "方名3"} << 1;
+}
+
+void tst_Editing::refusedRowsKeepWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("how"); // "type", "paste", "clear" or "model" (beside the editor)
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("valid"); // a value that is then accepted
+
+    const QString validComposition = WindowFixture::enciphered(QStringLiteral("麻黄9g 桂枝6g"));
+    QTest::newRow("name too long") << "方名" << "model" << QString(60, u'汤')
+                                   << "方名不能超过50个字" << "新方";
+    QTest::newRow("category too long") << "分类" << "model" << QString(21, u'类')
+                                       << "分类不能超过20个字" << "新分类";
+    QTest::newRow("empty name") << "方名" << "clear" << "" << "方名不能为空" << "新方";
+    QTest::newRow("duplicate name") << "方名" << "type" << "方名3" << "方名不能与其他方剂相同" << "新方";
+    QTest::newRow("NUL pasted") << "分类" << "paste" << QStringLiteral("解表") + QChar(0) + QStringLiteral("剂")
+                                << "分类不能含有控制字符" << "新分类";
+    QTest::newRow("tab pasted") << "方诀" << "paste" << "麻黄\t桂枝" << "方诀不能含有控制字符" << "新方诀";
+    QTest::newRow("outside GBK") << "附方" << "type" << "《한국》" << "附方不能含有GBK字符集以外的字符" << "新附方";
+    QTest::newRow("emoji outside GBK") << "方名" << "paste" << "麻黄汤🌿" << "方名不能含有GBK字符集以外的字符" << "新方";
+    QTest::newRow("composition as plain text") << "组成" << "type" << "麻黄9g 桂枝6g"
+                                               << "组成必须是能解密成文字的密文" << validComposition;
+    QTest::newRow("composition of a wrong key")
+        << "组成" << "paste" << QStringLiteral("0123456789ABCDEF0123456789ABCDEF")
+        << "组成必须是能解密成文字的密文" << validComposition;
+    QTest::newRow("composition emptied") << "组成" << "clear" << "" << "组成必须是能解密成文字的密文"
+                                         << validComposition;
+}
+
+// After a search that finds all three rows, so that every column is shown.
+void tst_Editing::refusedRowsKeepWhatWasTyped()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, how);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QFETCH(QString, valid);
+
+    WindowFixture window;
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2), WindowFixture::row(3)});
+    window.keyword()->setText(QStringLiteral("方名"));
+    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    QCOMPARE(window.grid()->model()->rowCount(), 3);
+    window.clickCell(1, Name);
+    window.messages.clear();
+    const QString before = storedEverything();
+    const int position = columnByName(column);
+    const QModelIndex cell = window.grid()->model()->index(1, position);
+
+    if (how == QLatin1String("model")) {
+        QVERIFY(window.grid()->model()->setData(cell, value));
+    } else if (how == QLatin1String("clear")) {
+        perform(window, QStringLiteral("clear ") + column);
+    } else if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(value);
+        QLineEdit *editor = editCell(window, position);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        perform(window, QStringLiteral("edit %1 %2").arg(column, value));
+    }
+    perform(window, QStringLiteral("Down"));
+
+    QCOMPARE(messageTexts(window), QStringList{message});
+    QCOMPARE(window.messages.first().kind, Dialogs::Kind::Plain);
+    QCOMPARE(window.currentRow(), 1);
+    QCOMPARE(cell.data().toString(), value);
+    QCOMPARE(storedEverything(), before);
+    // Other ways of leaving the row are refused the same way.
+    perform(window, QStringLiteral("wheel down"));
+    perform(window, QStringLiteral("click 0"));
+    QCOMPARE(window.messages.size(), 3);
+    QCOMPARE(window.currentRow(), 1);
+    QCOMPARE(storedEverything(), before);
+
+    // The user corrects the value, and the row goes in.
+    window.messages.clear();
+    if (position == Composition) {
+        QGuiApplication::clipboard()->setText(valid);
+        QLineEdit *editor = editCell(window, position);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        perform(window, QStringLiteral("edit %1 %2").arg(column, valid));
+    }
+    perform(window, QStringLiteral("Down"));
+    QCOMPARE(messageTexts(window), QStringList());
+    QCOMPARE(window.currentRow(), 2);
+    QCOMPARE(window.grid()->model()->index(1, position).data().toString(), valid);
+    QVERIFY(storedEverything() != before);
+    QVERIFY(storedEverything().contains(valid));
+}
+
+void tst_Editing::editorStopsAtTheColumnLength_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("length");
+    QTest::newRow("name") << "方名" << 50;
+    QTest::newRow("category") << "分类" << 20;
+    QTest::newRow("functions") << "功用" << 255;
+}
+
+void tst_Editing::editorStopsAtTheColumnLength()
+{
+    QFETCH(QString, column);
+    QFETCH(int, length);
+    WindowFixture window;
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2)});
+    window.keyword()->setText(QStringLiteral("方名"));
+    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    window.clickCell(0, Name);
+    perform(window, QStringLiteral("edit %1 %2").arg(column, QString(length + 10, u'字')));
+    perform(window, QStringLiteral("Down"));
+    QCOMPARE(messageTexts(window), QStringList());
+    QCOMPARE(window.grid()->model()->index(0, columnByName(column)).data().toString(),
+             QString(length, u'字'));
+}
+
+// The one-line cell editor must hand a value with CR LF line breaks back as it
+// was, or opening such a cell would change it.
+void tst_Editing::lineBreaksSurviveTheEditor()
+{
+    WindowFixture window;
+    const QString twoLines = QStringLiteral("恶寒发热\r\n无汗而喘");
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2, {{Indications, twoLines}})});
+    window.keyword()->setText(QStringLiteral("方名"));
+    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    window.clickCell(1, Name);
+    const QString before = storedEverything();
+    QVERIFY(before.contains(twoLines));
+
+    QVERIFY(editCell(window, Indications));
+    perform(window, QStringLiteral("Enter"));
+    perform(window, QStringLiteral("Up"));
+    QCOMPARE(messageTexts(window), QStringList());
+    QCOMPARE(window.currentRow(), 0);
+    QCOMPARE(storedEverything(), before);
+}
+
+void tst_Editing::failedWritesLoseNothing_data()
+{
+    QTest::addColumn<QString>("statement"); // the kind of statement that fails
+    QTest::addColumn<QStringList>("steps");  // the last step fails, and is tried again
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("stored"); // once the write succeeds
+
+    const QString notSaved = QStringLiteral("无法保存这条记录，修改还没有写入数据库。请稍后再试，或按Esc取消修改");
+    QTest::newRow("a changed row") << "UPDATE" << QStringList{"edit 分类 新分类", "Down"} << notSaved
+                                   << QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"};
+    QTest::newRow("a new row") << "INSERT" << QStringList{"Insert", "edit 方名 新方", "Down"} << notSaved
+                               << threeRows + QStringList{"4|新方||"};
+    QTest::newRow("a deletion") << "DELETE" << QStringList{"Ctrl+Del"} << "无法删除这条记录，它仍在数据库中"
+                                << QStringList{"1|方名1|出处1|分类1", "3|方名3|出处3|分类3"};
+}
+
+// A write the database cannot take is reported in Chinese, without the database's
+// own text; the row stays as it was, changes pending, until the write succeeds.
+void tst_Editing::failedWritesLoseNothing()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, message);
+    QFETCH(QStringList, stored);
+
+    WindowFixture window;
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2), WindowFixture::row(3)});
+    window.clickCell(1, Name);
+    // A second connection makes every such statement fail, as a full disk would.
+    const auto run = [](const QString &sql) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+            db.setDatabaseName(TForm1::databasePath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+    };
+    run(QStringLiteral("CREATE TRIGGER full BEFORE %1 ON data BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+            .arg(statement));
+
+    for (const QString &step : std::as_const(steps))
+        perform(window, step);
+    QCOMPARE(messageTexts(window), QStringList{message});
+    QCOMPARE(window.currentRow(), 1);
+    const QStringList shown = gridNames(window);
+    const QString shownCategory = window.grid()->model()->index(1, Category).data().toString();
+    // Replacing the list would lose a pending row: it stays.
+    QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
+    QCOMPARE(gridNames(window), shown);
+    QCOMPARE(window.grid()->model()->index(1, Category).data().toString(), shownCategory);
+    QCOMPARE(storedRows(), threeRows);
+
+    run(QStringLiteral("DROP TRIGGER full"));
+    window.messages.clear();
+    window.clickCell(1, Name);
+    perform(window, steps.last());
+    QCOMPARE(messageTexts(window), QStringList());
+    QCOMPARE(storedRows(), stored);
+}
+
+void tst_Editing::searchAndRefreshShowTheChanges()
+{
+    WindowFixture window;
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2), WindowFixture::row(3)});
+    window.clickCell(1, Name);
+    perform(window, QStringLiteral("edit 方名 改名汤"));
+    perform(window, QStringLiteral("Enter"));
+    perform(window, QStringLiteral("click 2"));
+    perform(window, QStringLiteral("Ctrl+Del"));
+    perform(window, QStringLiteral("Insert"));
+    perform(window, QStringLiteral("edit 方名 新方汤"));
+    // A pending row is posted before the list is replaced.
+    QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
+    QCOMPARE(gridNames(window), (QStringList{"方名1", "改名汤", "新方汤"}));
+    QCOMPARE(window.status(), QStringLiteral("共3条信息"));
+
+    window.keyword()->setText(QStringLiteral("汤"));
+    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    QCOMPARE(gridNames(window), (QStringList{"改名汤", "新方汤"}));
+    QCOMPARE(messageTexts(window), QStringList());
+}
+
+QTEST_MAIN(tst_Editing)
+#include "tst_editing.moc"
