@@ -55,7 +55,7 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Runs the event loop until `target` has painted.
+// Runs the event loop until a widget that `counter` watches has painted.
 void waitForPaint(PaintCounter &counter, const char *what)
 {
     const Clock::time_point start = Clock::now();

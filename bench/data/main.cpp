@@ -84,12 +84,11 @@ void runWindow(const QString &program, const QStringList &arguments, Samples &sa
 
 void printTable(int sizeRows, const Samples &velmora, const Samples &stock)
 {
-    std::printf("\n%d rows%37s %12s %12s %8s\n", sizeRows, "", "Velmora", "floor", "ratio");
+    std::printf("\n%12s %12s %8s  at %d rows\n", "Velmora", "floor", "ratio", sizeRows);
     for (const Row &row : rows) {
         const double mine = median(velmora.value(QString::fromLatin1(row.key)));
         const double floor = median(stock.value(QString::fromLatin1(row.key)));
-        std::printf("  %-40s %12.2f %12.2f %8.2f\n", row.title, mine, floor,
-                    floor > 0 ? mine / floor : 0.0);
+        std::printf("%12.2f %12.2f %8.2f  %s\n", mine, floor, floor > 0 ? mine / floor : 0.0, row.title);
     }
 }
 
