@@ -78,9 +78,15 @@ double timeUntilPainted(QWidget *target, const char *what, Action action)
     return millisecondsSince(start);
 }
 
+// Clicks rows 1 to 4 one after another, timing each until the detail text has
+// painted and counting the grid's painted pixels. The grid has the focus first,
+// so that its repaint on gaining the focus is not counted as a click's.
 void clickRows(BenchWindow &window, const char *key)
 {
     QTableView *grid = window.grid();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    const QByteArray pixelsKey = QByteArray(key) + "-grid-pixels";
     for (int row = 1; row <= clicks; ++row) {
         const QModelIndex cell = grid->model()->index(row, 1);
         const QPoint at = grid->visualRect(cell).center();
@@ -92,7 +98,7 @@ void clickRows(BenchWindow &window, const char *key)
                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
                }));
         QCoreApplication::processEvents();
-        report("click-grid-pixels", double(gridPaint.pixels));
+        report(pixelsKey.constData(), double(gridPaint.pixels));
     }
 }
 

@@ -32,8 +32,9 @@ struct Row {
 const Row rows[] = {
     {"startup", "start-up to first paint (ms)"},
     {"click", "click -> detail painted (ms)"},
-    {"click-search", "click -> detail, search layout (ms)"},
     {"click-grid-pixels", "grid pixels painted per click"},
+    {"click-search", "click -> detail, search layout (ms)"},
+    {"click-search-grid-pixels", "grid pixels painted per click, search layout"},
     {"refresh", "refresh (ms)"},
     {"search", "search \"清热\" (ms)"},
     {"nomatch", "search with no match (ms)"},
