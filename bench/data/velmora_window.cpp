@@ -55,11 +55,11 @@ int main(int argc, char *argv[])
     const auto origin = originFromArguments();
     if (!QResource::registerResource(argumentValue("--resource")))
         benchFailure(QStringLiteral("cannot register the resource file"));
-    // Only the start-up may not show a message; a search that finds nothing does.
+    // A search that finds nothing says so; any other message is a failure.
     bool started = false;
-    Dialogs::setMessageHook([&started](Dialogs::Kind, const QString &text) {
-        if (!started)
-            benchFailure(QStringLiteral("start-up failed: ") + text);
+    Dialogs::setMessageHook([&started](Dialogs::Kind kind, const QString &text) {
+        if (!started || kind == Dialogs::Kind::ErrorReport)
+            benchFailure(QStringLiteral("the window showed: ") + text);
     });
     if (const QString error = applySilverStyle(app); !error.isEmpty())
         benchFailure(error);

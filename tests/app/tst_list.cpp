@@ -43,8 +43,8 @@ private slots:
     void wheelOverOtherControls();
     void refreshKeepsTheDetailText();
     void currentRowIsMarkedInTheNameColumn();
-    void markingARowRepaintsOnlyTheRows_data();
-    void markingARowRepaintsOnlyTheRows();
+    void movingTheMarkerRepaintsOnlyItsOldAndNewRow_data();
+    void movingTheMarkerRepaintsOnlyItsOldAndNewRow();
 };
 
 void tst_List::wheelMovesOneRowPerEvent_data()
@@ -140,7 +140,7 @@ void tst_List::currentRowIsMarkedInTheNameColumn()
     QCOMPARE(window.grid()->currentIndex().column(), 1);
 }
 
-void tst_List::markingARowRepaintsOnlyTheRows_data()
+void tst_List::movingTheMarkerRepaintsOnlyItsOldAndNewRow_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("from");
@@ -153,7 +153,7 @@ void tst_List::markingARowRepaintsOnlyTheRows_data()
 
 // Moving the current row repaints the old and the new row, marker and cells,
 // and nothing else of the grid.
-void tst_List::markingARowRepaintsOnlyTheRows()
+void tst_List::movingTheMarkerRepaintsOnlyItsOldAndNewRow()
 {
     QFETCH(QString, how);
     QFETCH(int, from);
