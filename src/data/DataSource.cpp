@@ -77,17 +77,16 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
     return !m_query->setFieldText(index.row(), index.column(), text).isValid();
 }
 
+// The row indicator follows without a headerDataChanged: a view lays itself out
+// again and repaints everything on that signal, while its vertical header, which
+// shares this selection model, repaints just the sections of the old and the new
+// current row when the current index moves.
 void DataSource::showCurrentRow(int row)
 {
-    const int previous = m_selection->currentIndex().row();
-    if (row != previous) {
+    if (row != m_selection->currentIndex().row()) {
         const QModelIndex target = index(row, qMax(0, m_selection->currentIndex().column()));
         m_selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     }
-    if (previous >= 0)
-        emit headerDataChanged(Qt::Vertical, previous, previous);
-    if (row >= 0)
-        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 void DataSource::takeCurrentRow(const QModelIndex &current)

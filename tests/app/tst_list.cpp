@@ -1,7 +1,9 @@
 // The list and the mouse wheel over it.
+#include "DataTable.h"
 #include "WindowFixture.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -15,6 +17,20 @@ void turnWheel(QWidget *target, int delta)
     QApplication::sendEvent(target, &wheel);
 }
 
+// Collects the region that a widget repaints.
+class RepaintRecorder : public QObject
+{
+public:
+    explicit RepaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
 } // namespace
 
 class tst_List : public QObject
@@ -27,6 +43,8 @@ private slots:
     void wheelOverOtherControls();
     void refreshKeepsTheDetailText();
     void currentRowIsMarkedInTheNameColumn();
+    void movingTheMarkerRepaintsOnlyItsOldAndNewRow_data();
+    void movingTheMarkerRepaintsOnlyItsOldAndNewRow();
 };
 
 void tst_List::wheelMovesOneRowPerEvent_data()
@@ -120,6 +138,54 @@ void tst_List::currentRowIsMarkedInTheNameColumn()
     QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
     QCOMPARE(window.currentRow(), 0);
     QCOMPARE(window.grid()->currentIndex().column(), 1);
+}
+
+void tst_List::movingTheMarkerRepaintsOnlyItsOldAndNewRow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("click on a cell below") << "cell" << 2 << 3;
+    QTest::newRow("click on a cell further up") << "cell" << 4 << 1;
+    QTest::newRow("wheel turned towards the user") << "wheel" << 2 << 3;
+    QTest::newRow("wheel turned away from the user") << "wheel" << 4 << 3;
+}
+
+// Moving the current row repaints the old and the new row, marker and cells,
+// and nothing else of the grid.
+void tst_List::movingTheMarkerRepaintsOnlyItsOldAndNewRow()
+{
+    QFETCH(QString, how);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    WindowFixture window;
+    QTableView *grid = window.grid();
+    QHeaderView *indicator = grid->verticalHeader();
+    window.clickCell(from, DataTable::Name); // the grid has the focus from here on
+    QCOMPARE(window.currentRow(), from);
+    QCoreApplication::processEvents();
+
+    RepaintRecorder cells(grid->viewport());
+    RepaintRecorder markers(indicator->viewport());
+    if (how == QLatin1String("cell"))
+        window.clickCell(to, DataTable::Name);
+    else
+        turnWheel(grid->viewport(), to > from ? -120 : 120);
+    QCOMPARE(window.currentRow(), to);
+    QTRY_VERIFY(!markers.painted.isEmpty());
+    QCoreApplication::processEvents();
+
+    const auto rows = [](int top1, int top2, int height, int width) {
+        return QRegion(0, top1, width, height) + QRegion(0, top2, width, height);
+    };
+    const QRegion markerRows = rows(indicator->sectionViewportPosition(from),
+                                    indicator->sectionViewportPosition(to), indicator->defaultSectionSize(),
+                                    indicator->viewport()->width());
+    QCOMPARE(markerRows - markers.painted, QRegion()); // both markers are repainted
+    QCOMPARE(markers.painted - markerRows, QRegion());
+    const QRegion cellRows = rows(grid->rowViewportPosition(from), grid->rowViewportPosition(to),
+                                  grid->rowHeight(to), grid->viewport()->width());
+    QCOMPARE(cells.painted - cellRows, QRegion());
 }
 
 QTEST_MAIN(tst_List)

@@ -1,0 +1,38 @@
+// What the two windows of the data benchmark share: the steps a user takes, each
+// timed from the action until the widget that shows its result has painted, and
+// the lines printed for the driver ("key value", one measurement a line).
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+class QTableView;
+class QWidget;
+
+class BenchWindow
+{
+public:
+    virtual ~BenchWindow() = default;
+
+    virtual QWidget *window() const = 0;
+    virtual QTableView *grid() const = 0;
+    virtual QWidget *detail() const = 0;
+    virtual void refresh() = 0;
+    virtual void search(const QString &keyword) = 0;
+};
+
+// The process start as the driver saw it, from the "--origin" argument: nanoseconds
+// on the steady clock, which all processes of the machine share.
+std::chrono::steady_clock::time_point originFromArguments();
+
+// The value following `name` in the arguments, empty when there is none.
+QString argumentValue(const char *name);
+
+// Shows the window and takes the user's steps: start-up to the first paint,
+// clicks in the list, refresh, search, clicks in the search result, a search that
+// finds nothing. Ends with the peak memory of the process.
+void runScenario(BenchWindow &window, std::chrono::steady_clock::time_point origin);
+
+// Prints "error: <text>" and ends the process with a failure.
+[[noreturn]] void benchFailure(const QString &text);

@@ -1,0 +1,128 @@
+// The stock floor of the data benchmark: a QSqlQueryModel in a QTableView with a
+// plain text box for the detail, on the same database file, running the same
+// statements and building the same detail text as the program, with nothing of
+// the program's own data layer or window.
+//
+// usage: velmora_bench_stock --origin NANOSECONDS --database FILE
+
+#include "BenchWindow.h"
+#include "DataTable.h"
+#include "Texts.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+
+namespace {
+
+// The program's fonts and geometry, so that both windows paint the same.
+QFont songFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+class StockWindow : public BenchWindow
+{
+public:
+    explicit StockWindow(const QSqlDatabase &db)
+        : m_db(db)
+    {
+        m_window.setFixedSize(619, 627);
+        m_grid = new QTableView(&m_window);
+        m_grid->setGeometry(7, 166, 601, 181);
+        m_grid->setFont(songFont(16));
+        m_grid->horizontalHeader()->setFont(songFont(13));
+        m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_grid->verticalHeader()->setDefaultSectionSize(22);
+        m_grid->setModel(&m_model);
+        m_detail = new QPlainTextEdit(&m_window);
+        m_detail->setGeometry(2, 353, 607, 215);
+        m_detail->setFont(songFont(16));
+        QObject::connect(m_grid, &QTableView::clicked, m_grid,
+                         [this](const QModelIndex &index) { showDetail(index.row()); });
+        refresh();
+    }
+
+    QWidget *window() const override { return const_cast<QWidget *>(&m_window); }
+    QTableView *grid() const override { return m_grid; }
+    QWidget *detail() const override { return m_detail->viewport(); }
+
+    void refresh() override
+    {
+        run(DataTable::listStatement(), {});
+        m_grid->setColumnHidden(DataTable::Number, true);
+        m_grid->setColumnWidth(DataTable::Name, 150);
+        m_grid->setColumnWidth(DataTable::Source, 200);
+        m_grid->setColumnWidth(DataTable::Category, 200);
+        for (int column = DataTable::Composition; column <= DataTable::Literature; ++column)
+            m_grid->setColumnHidden(column, true);
+    }
+
+    void search(const QString &keyword) override
+    {
+        const QString pattern = DataTable::containsPattern(keyword);
+        run(DataTable::searchStatement(), {pattern, pattern, pattern});
+        m_grid->setColumnHidden(DataTable::Number, true);
+        m_grid->setColumnHidden(DataTable::Source, true);
+        m_grid->setColumnWidth(DataTable::Name, 300);
+    }
+
+private:
+    void run(const QString &sql, const QVariantList &values)
+    {
+        QSqlQuery query(m_db);
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            benchFailure(query.lastError().text());
+        m_model.setQuery(std::move(query));
+    }
+
+    void showDetail(int row)
+    {
+        const QSqlRecord record = m_model.record(row);
+        QStringList fields;
+        for (int position = DataTable::Name; position <= DataTable::Literature; ++position)
+            fields << record.value(position).toString();
+        const int composition = DataTable::Composition - DataTable::Name;
+        fields[composition] = Texts::compositionText(fields[composition]);
+        m_detail->setPlainText(Texts::detailText(fields));
+    }
+
+    QSqlDatabase m_db;
+    QWidget m_window;
+    QTableView *m_grid;
+    QPlainTextEdit *m_detail;
+    QSqlQueryModel m_model;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const auto origin = originFromArguments();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(argumentValue("--database"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        benchFailure(db.lastError().text());
+    {
+        StockWindow window(db);
+        runScenario(window, origin);
+    }
+    db.close();
+    return 0;
+}
