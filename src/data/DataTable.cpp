@@ -1,5 +1,7 @@
 #include "DataTable.h"
 
+#include <algorithm>
+
 namespace DataTable {
 
 namespace {
@@ -78,6 +80,17 @@ QString containsPattern(const QString &keyword)
         escaped += c;
     }
     return u'%' + escaped + u'%';
+}
+
+bool canBeFound(const QString &keyword)
+{
+    const bool holdsControl = std::any_of(keyword.begin(), keyword.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
+    const int longest = std::max({column(Name).maxLength, column(Functions).maxLength,
+                                  column(Indications).maxLength});
+    // Column lengths count characters; a character beyond the BMP is two QChars.
+    return !holdsControl && keyword.toUcs4().size() <= longest;
 }
 
 QStringList createStatements()

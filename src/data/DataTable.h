@@ -51,6 +51,10 @@ QString searchStatement();
 // characters of the keyword escaped so that they match themselves.
 QString containsPattern(const QString &keyword);
 
+// Whether `keyword` can occur in a searched value at all. None of them holds a
+// control character, and none is longer than its column allows.
+bool canBeFound(const QString &keyword);
+
 // Schema of the table, for the tool that builds the database.
 QStringList createStatements();
 

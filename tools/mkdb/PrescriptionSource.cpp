@@ -49,6 +49,13 @@ std::optional<QString> valueProblem(int position, const QString &value)
             if (value.contains(c))
                 return QStringLiteral("holds \"%1\"").arg(c);
         }
+        // The search takes a keyword with a control character for one that
+        // cannot match, so the searched values hold none, line breaks included.
+        for (const QChar c : value) {
+            if (c.category() == QChar::Other_Control)
+                return QStringLiteral("holds the control character U+%1")
+                    .arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
     }
     const int limit = column(position).maxLength;
     if (limit > 0 && value.size() > limit)

@@ -1,0 +1,28 @@
+#include "ExitRequests.h"
+
+#include "res.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+ExitRequests *ExitRequests::instance()
+{
+    static ExitRequests *requests = new ExitRequests;
+    return requests;
+}
+
+ExitRequests::ExitRequests()
+    : QObject(QCoreApplication::instance())
+{
+    // Qt quits the event loop when the desktop session ends.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &ExitRequests::requested);
+    const int descriptor = exitSignalDescriptor();
+    if (descriptor < 0)
+        return;
+    auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, descriptor] {
+        clearExitSignals(descriptor);
+        emit requested();
+    });
+}
