@@ -14,9 +14,6 @@ ExitRequests *ExitRequests::instance()
 ExitRequests::ExitRequests()
     : QObject(QCoreApplication::instance())
 {
-    // Qt quits the event loop when the desktop session ends.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &ExitRequests::requested);
     const int descriptor = exitSignalDescriptor();
     if (descriptor < 0)
         return;

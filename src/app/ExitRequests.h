@@ -1,8 +1,8 @@
-// The requests to end the program that come from outside it: the signals
-// SIGTERM, SIGINT, SIGHUP and SIGQUIT (Ctrl+C in a terminal, a logout, a
-// shutdown) and the end of the desktop session. Each reaches the GUI thread
-// through the event loop as requested(), so that the window closes the way the
-// user closes it and releases what it holds in the one place it does.
+// The signals that ask the program to end from outside: SIGTERM, SIGINT, SIGHUP
+// and SIGQUIT (Ctrl+C in a terminal, a logout, a shutdown). Each reaches the GUI
+// thread through the event loop as requested(), so that the window closes the way
+// the user closes it and releases what it holds in the one place it does. (When
+// the desktop session ends, Qt itself closes the windows through the event loop.)
 #pragma once
 
 #include <QObject>
