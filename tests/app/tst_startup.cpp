@@ -279,9 +279,11 @@ void tst_Startup::startAndEnd()
                                                    : QDir::tempPath();
     const QString database = directory + QStringLiteral("/_vlmr.dll");
     if (place == Place::SystemTemporary && QFile::exists(database))
-        QSKIP("a copy of the program is running in this system's temporary directory");
+        QSKIP("the system's temporary directory holds a _vlmr.dll already");
     if (plant == Plant::RemovableFile) {
-        writeFile(database + companion, poisonedCompanion(companion));
+        const QByteArray poisoned = poisonedCompanion(companion);
+        QVERIFY(!poisoned.isEmpty());
+        writeFile(database + companion, poisoned);
     } else if (plant == Plant::NonEmptyDirectory) {
         QVERIFY(QDir().mkdir(database + companion));
         writeFile(database + companion + QStringLiteral("/keep"), "not ours");
