@@ -48,8 +48,7 @@ void TForm1::FormCreate()
         setWindowTitle(windowTitle() + Edit_SoftVer->text());
         // From here on the window holds a file: a request from outside to end the
         // program closes the window, which deletes it.
-        connect(ExitRequests::instance(), &ExitRequests::requested, this, &QWidget::close,
-                Qt::UniqueConnection);
+        connect(ExitRequests::instance(), &ExitRequests::requested, this, &QWidget::close);
         ExclusiveFile::removeStale(databasePath());
         if (QString error = ExtractResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"),
                                                   databasePath(), m_databaseFile);
