@@ -7,6 +7,7 @@
 #include "DataSource.h"
 #include "DataTable.h"
 #include "Dialogs.h"
+#include "ExitRequests.h"
 #include "Texts.h"
 #include "WebLinks.h"
 
@@ -46,10 +47,15 @@ void TForm1::FormCreate()
 {
     const auto steps = [this]() -> QString {
         setWindowTitle(windowTitle() + Edit_SoftVer->text());
+        // From here on the window holds a file: a request from outside to end the
+        // program closes the window, which deletes it.
+        connect(ExitRequests::instance(), &ExitRequests::requested, this, &QWidget::close);
         ExclusiveFile::removeStale(databasePath());
         if (QString error = ExtractResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"),
                                                   databasePath(), m_databaseFile);
             !error.isEmpty())
+            return error;
+        if (QString error = removeCompanionFiles(databasePath()); !error.isEmpty())
             return error;
         ADOConnection1->setDatabaseFile(databasePath());
         ADOQuery1->close();
@@ -123,16 +129,21 @@ void TForm1::Button_SearchClick()
         Dialogs::showMessage(QStringLiteral("请输入搜索关键词！"));
         return;
     }
-    const QString pattern = DataTable::containsPattern(keyword);
-    ADOQuery1->close();
-    ADOQuery1->setSql(DataTable::searchStatement());
-    ADOQuery1->setParameters({pattern, pattern, pattern});
-    if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
-        Dialogs::showErrorReport(error.text());
-        return;
+    // A keyword that no stored value can hold is not looked for.
+    int found = 0;
+    if (DataTable::canBeFound(keyword)) {
+        const QString pattern = DataTable::containsPattern(keyword);
+        ADOQuery1->close();
+        ADOQuery1->setSql(DataTable::searchStatement());
+        ADOQuery1->setParameters({pattern, pattern, pattern});
+        if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
+            Dialogs::showErrorReport(error.text());
+            return;
+        }
+        found = ADOQuery1->recordCount();
     }
-    setStatusText(Texts::searchText(keyword, ADOQuery1->recordCount()));
-    if (ADOQuery1->recordCount() == 0) {
+    setStatusText(Texts::searchText(keyword, found));
+    if (found == 0) {
         Dialogs::showMessage(QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));
         ADOQuery1->close();
         ADOQuery1->setSql(DataTable::selectAllStatement());

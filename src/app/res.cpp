@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QResource>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,10 +16,20 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+const char *const companionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+QString privateRuntimeDirectory();
+
+} // namespace
+
 QString GetTempDirectory()
 {
+    QString path = qEnvironmentVariableIsEmpty("TMPDIR") ? privateRuntimeDirectory() : QString();
     // Qt gives an empty path when the directory named by TMPDIR does not exist.
-    const QString path = QDir::tempPath();
+    if (path.isEmpty())
+        path = QDir::tempPath();
     return path.isEmpty() ? QString() : QDir::toNativeSeparators(path + u'/');
 }
 
@@ -26,10 +38,13 @@ QString ExtractResourceToFile(const QString &name, const QString &type, const QS
 {
     // Resource types are looked up without regard to case; they are stored in
     // upper case.
-    QFile resource(QStringLiteral(":/%1/%2").arg(type.toUpper(), name));
-    if (!resource.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/%1/%2").arg(type.toUpper(), name));
+    // The content as it lies in the program, or unpacked once when it is stored
+    // compressed, so that it goes to the file in one write.
+    const QByteArray content = resource.isValid() ? resource.uncompressedData() : QByteArray();
+    if (content.isNull())
         return QStringLiteral("resource %1/%2 not found").arg(type, name);
-    return file.create(fileName, resource.readAll());
+    return file.create(fileName, content);
 }
 
 ExclusiveFile::~ExclusiveFile()
@@ -45,25 +60,40 @@ ExclusiveFile::~ExclusiveFile()
 
 #ifdef _WIN32
 
+namespace {
+
+const wchar_t *wide(const QString &path)
+{
+    return reinterpret_cast<const wchar_t *>(path.utf16());
+}
+
+// Windows' temporary directory is the user's own already.
+QString privateRuntimeDirectory()
+{
+    return {};
+}
+
+} // namespace
+
 void ExclusiveFile::removeStale(const QString &path)
 {
     // A running copy keeps its file open without delete sharing, so this fails
     // for it and succeeds for a stale file.
-    DeleteFileW(reinterpret_cast<const wchar_t *>(path.utf16()));
+    DeleteFileW(wide(path));
 }
 
 QString ExclusiveFile::create(const QString &path, const QByteArray &content)
 {
-    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()),
-                           GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    HANDLE h = CreateFileW(wide(path), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return QStringLiteral("cannot create %1 (error %2)").arg(path).arg(GetLastError());
     DWORD written = 0;
     if (!WriteFile(h, content.constData(), DWORD(content.size()), &written, nullptr)
         || written != DWORD(content.size())) {
         CloseHandle(h);
-        DeleteFileW(reinterpret_cast<const wchar_t *>(path.utf16()));
+        DeleteFileW(wide(path));
         return QStringLiteral("cannot write %1").arg(path);
     }
     m_handle = h;
@@ -71,13 +101,38 @@ QString ExclusiveFile::create(const QString &path, const QByteArray &content)
     return {};
 }
 
+// Without delete sharing on the handle nobody can remove or rename the file while
+// it is held, so its name still names it here.
 void ExclusiveFile::remove()
 {
     if (!m_handle)
         return;
     CloseHandle(m_handle);
     m_handle = nullptr;
-    DeleteFileW(reinterpret_cast<const wchar_t *>(m_path.utf16()));
+    DeleteFileW(wide(m_path));
+}
+
+QString removeCompanionFiles(const QString &databasePath)
+{
+    for (const char *suffix : companionSuffixes) {
+        const QString companion = databasePath + QLatin1String(suffix);
+        if (DeleteFileW(wide(companion)))
+            continue;
+        if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND)
+            return QStringLiteral("cannot remove %1 (error %2)").arg(companion).arg(error);
+    }
+    return {};
+}
+
+// A Windows program is asked to end through its windows, which Qt turns into
+// close events.
+int exitSignalDescriptor()
+{
+    return -1;
+}
+
+void clearExitSignals(int)
+{
 }
 
 #else
@@ -87,6 +142,28 @@ namespace {
 QString systemError(const QString &what, const QString &path)
 {
     return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// The per-user runtime directory, when it is a directory of the user's own that
+// nobody else may enter; empty otherwise.
+QString privateRuntimeDirectory()
+{
+    const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat info;
+    if (!QDir::isAbsolutePath(path) || lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    const bool own = S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+    return own ? QDir::cleanPath(path) : QString();
+}
+
+// Whether `name` names the regular file open on `fd`, itself and not through a link.
+bool namesFile(const QByteArray &name, int fd)
+{
+    struct stat opened;
+    struct stat named;
+    return fstat(fd, &opened) == 0 && lstat(name.constData(), &named) == 0
+        && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev
+        && S_ISREG(named.st_mode);
 }
 
 } // namespace
@@ -101,11 +178,7 @@ void ExclusiveFile::removeStale(const QString &path)
             ::unlink(name.constData());
         return;
     }
-    struct stat opened;
-    struct stat named;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0
-        && lstat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino
-        && opened.st_dev == named.st_dev && S_ISREG(named.st_mode))
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(name, fd))
         ::unlink(name.constData());
     ::close(fd);
 }
@@ -120,11 +193,7 @@ QString ExclusiveFile::create(const QString &path, const QByteArray &content)
     if (fd < 0)
         return systemError(QStringLiteral("cannot create"), path);
     // Another copy may have taken, or removed, the new file the moment it appeared.
-    struct stat opened;
-    struct stat named;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &opened) != 0
-        || lstat(name.constData(), &named) != 0 || opened.st_ino != named.st_ino
-        || opened.st_dev != named.st_dev) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !namesFile(name, fd)) {
         ::close(fd);
         return QStringLiteral("%1 is in use by another copy of the program").arg(path);
     }
@@ -146,13 +215,80 @@ QString ExclusiveFile::create(const QString &path, const QByteArray &content)
     return {};
 }
 
+// The name may have been removed while this copy ran, and another copy's file
+// put in its place; that file is not ours to delete.
 void ExclusiveFile::remove()
 {
     if (m_fd < 0)
         return;
-    ::unlink(QFile::encodeName(m_path).constData());
+    const QByteArray name = QFile::encodeName(m_path);
+    if (namesFile(name, m_fd))
+        ::unlink(name.constData());
     ::close(m_fd);
     m_fd = -1;
+}
+
+QString removeCompanionFiles(const QString &databasePath)
+{
+    for (const char *suffix : companionSuffixes) {
+        const QString companion = databasePath + QLatin1String(suffix);
+        // unlink removes a link, not its target, and never removes a directory.
+        if (::unlink(QFile::encodeName(companion).constData()) != 0 && errno != ENOENT)
+            return systemError(QStringLiteral("cannot remove"), companion);
+    }
+    return {};
+}
+
+namespace {
+
+int exitSignalPipe[2] = {-1, -1};
+
+extern "C" void writeExitSignal(int signal)
+{
+    const int savedErrno = errno;
+    const char byte = char(signal);
+    // A full pipe already holds a request; this one may be dropped.
+    [[maybe_unused]] const ssize_t written = ::write(exitSignalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+bool openExitSignalPipe()
+{
+    if (::pipe(exitSignalPipe) != 0)
+        return false;
+    for (const int fd : exitSignalPipe) {
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    return true;
+}
+
+} // namespace
+
+int exitSignalDescriptor()
+{
+    if (exitSignalPipe[0] >= 0)
+        return exitSignalPipe[0];
+    if (!openExitSignalPipe())
+        return -1;
+    struct sigaction action = {};
+    action.sa_handler = writeExitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        // nohup and background jobs start a program with some of these ignored.
+        struct sigaction current;
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+    return exitSignalPipe[0];
+}
+
+void clearExitSignals(int descriptor)
+{
+    char bytes[64];
+    while (::read(descriptor, bytes, sizeof bytes) > 0) {
+    }
 }
 
 #endif

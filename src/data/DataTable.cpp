@@ -1,6 +1,7 @@
 #include "DataTable.h"
 
 #include "Codepage.h"
+#include <algorithm>
 
 namespace DataTable {
 
@@ -47,12 +48,15 @@ QString quoted(int position)
 }
 
 // Control characters other than the CR of a CR LF pair and its LF.
-bool holdsControl(const QString &value)
+// Line breaks (CR LF) are allowed only where asked for: the searched columns hold
+// none, since the search takes a keyword with a control character for one that
+// cannot match.
+bool holdsControl(const QString &value, bool lineBreaksAllowed)
 {
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i].category() != QChar::Other_Control)
             continue;
-        if (value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
+        if (lineBreaksAllowed && value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') {
             ++i;
             continue;
         }
@@ -78,7 +82,8 @@ Rule valueRule(int position, const QString &value)
     const int limit = column(position).maxLength;
     if (limit > 0 && value.size() > limit)
         return Rule::MaxLength;
-    if (holdsControl(value))
+    const bool searched = position == Name || position == Functions || position == Indications;
+    if (holdsControl(value, !searched))
         return Rule::NoControl;
     if (!Codepage::toCompositionBytes(value))
         return Rule::Gbk;
@@ -143,6 +148,17 @@ QString nameCountStatement()
 {
     return QStringLiteral("SELECT COUNT(*) FROM data WHERE %1 = ? AND %2 IS NOT ?")
         .arg(quoted(Name), quoted(Number));
+}
+
+bool canBeFound(const QString &keyword)
+{
+    const bool holdsControl = std::any_of(keyword.begin(), keyword.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
+    const int longest = std::max({column(Name).maxLength, column(Functions).maxLength,
+                                  column(Indications).maxLength});
+    // Column lengths count characters; a character beyond the BMP is two QChars.
+    return !holdsControl && keyword.toUcs4().size() <= longest;
 }
 
 QStringList createStatements()

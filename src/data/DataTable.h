@@ -49,7 +49,8 @@ enum class Rule {
     Required,    // present, not empty
     Unique,      // no other row holds the same
     MaxLength,   // at most the column's maxLength characters
-    NoControl,   // no control character; a line break is the pair CR LF
+    NoControl,   // no control character; a line break is the pair CR LF, and only
+                 // outside the searched columns 方名, 功用 and 主治
     Gbk,         // every character encodable in the composition code page
     Readable,    // deciphers into readable text
 };
@@ -77,6 +78,10 @@ QString deleteStatement();
 // How many rows other than the one numbered by the second value have the 方名
 // given by the first; a null second value counts every row.
 QString nameCountStatement();
+
+// Whether `keyword` can occur in a searched value at all. None of them holds a
+// control character, and none is longer than its column allows.
+bool canBeFound(const QString &keyword);
 
 // Schema of the table, for the tool that builds the database.
 QStringList createStatements();

@@ -20,6 +20,10 @@ const QString prompt = QStringLiteral("请输入搜索关键词");
 const QString emptyBoxMessage = QStringLiteral("请输入搜索关键词！");
 const QString noMatchMessage = QStringLiteral("对不起没有找到相关信息！请重新输入关键词");
 
+// As long as a searched value may be: 255 characters, each of them beyond the BMP
+// and so two QChars.
+const QString longestValue = QStringLiteral("𪚥").repeated(255);
+
 // Every row names its columns ("方名3", "功用3", …) except where it shows a case.
 QList<QVariantList> fixtureRows()
 {
@@ -39,7 +43,7 @@ QList<QVariantList> fixtureRows()
         R::row(12, {{Column::Name, "ABC汤"}}),
         R::row(13, {{Column::Functions, "Ä补"}}),
         R::row(14, {{Column::Functions, "x' or '1'='1"}}),
-        R::row(15),
+        R::row(15, {{Column::Indications, longestValue}}),
     };
 }
 
@@ -194,6 +198,12 @@ void tst_Search::keyword_data()
     QTest::newRow("full-width letters") << "ＡＢＣ" << QList<int>{};
     QTest::newRow("non-ASCII letter of the other case") << "ä" << QList<int>{};
     QTest::newRow("non-ASCII letter of the same case") << "Ä" << QList<int>{13};
+
+    // No stored value holds a control character or is longer than its column.
+    QTest::newRow("NUL inside a matching word") << "解毒" + QString(QChar(0)) + "zz" << QList<int>{};
+    QTest::newRow("20,000 characters") << QString(20000, u'热') << QList<int>{};
+    QTest::newRow("longest stored value") << longestValue << QList<int>{15};
+    QTest::newRow("one character longer") << longestValue + QStringLiteral("𪚥") << QList<int>{};
 }
 
 void tst_Search::keyword()

@@ -138,6 +138,11 @@ void tst_PrescriptionSource::rejectsBadValue_data()
         QTest::addRow("%s in the functions", c) << withLine("功用", QStringLiteral("功用: 发汗%1解表").arg(c)) << "功用";
         QTest::addRow("%s in the indications", c) << withLine("主治", QStringLiteral("主治: 风寒%1表实").arg(c)) << "主治";
     }
+    // The search relies on the searched fields holding no control character.
+    QTest::newRow("continued functions") << withLine("功用", "功用: 发汗解表\n  宣肺平喘") << "功用";
+    QTest::newRow("continued indications") << withLine("主治", "主治: 外感风寒\n  表实证。") << "主治";
+    QTest::newRow("control character in the name")
+        << QString(validRow).replace("麻黄汤", "麻黄" + QString(QChar(1)) + "汤") << "方名";
 }
 
 void tst_PrescriptionSource::rejectsBadValue()

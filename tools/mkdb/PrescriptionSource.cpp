@@ -40,7 +40,7 @@ std::optional<QString> valueProblem(int position, const QString &value)
             .arg(value.size())
             .arg(column(position).maxLength);
     case Rule::NoControl:
-        return QStringLiteral("holds a control character (a tab, or a line break other than CR LF)");
+        return QStringLiteral("holds a control character (a tab, or a line break where none is allowed)");
     case Rule::Gbk:
         return QStringLiteral("holds a character outside the GBK code page");
     default:
