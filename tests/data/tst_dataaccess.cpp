@@ -225,10 +225,15 @@ void tst_DataAccess::valueRules_data()
     QTest::newRow("one over the length") << int(Name) << QString(51, u'汤') << Rule::MaxLength;
     QTest::newRow("length counts characters, not bytes") << int(Category) << QString(20, u'类') << Rule::None;
     QTest::newRow("a memo has no length") << int(Explanation) << QString(5000, u'解') << Rule::None;
-    QTest::newRow("CR LF line breaks") << int(Indications) << QStringLiteral("\r\n恶寒\r\n\r\n发热\r\n") << Rule::None;
-    QTest::newRow("lone LF") << int(Indications) << QStringLiteral("恶寒\n发热") << Rule::NoControl;
-    QTest::newRow("lone CR") << int(Indications) << QStringLiteral("恶寒\r发热") << Rule::NoControl;
-    QTest::newRow("LF CR") << int(Indications) << QStringLiteral("恶寒\n\r发热") << Rule::NoControl;
+    QTest::newRow("CR LF line breaks") << int(Usage) << QStringLiteral("\r\n水煎\r\n\r\n温服\r\n") << Rule::None;
+    QTest::newRow("lone LF") << int(Usage) << QStringLiteral("水煎\n温服") << Rule::NoControl;
+    QTest::newRow("lone CR") << int(Usage) << QStringLiteral("水煎\r温服") << Rule::NoControl;
+    QTest::newRow("LF CR") << int(Usage) << QStringLiteral("水煎\n\r温服") << Rule::NoControl;
+    // The search takes a keyword with a control character for one that cannot
+    // match, so the searched columns hold no line break at all.
+    QTest::newRow("CR LF in the name") << int(Name) << QStringLiteral("麻黄\r\n汤") << Rule::NoControl;
+    QTest::newRow("CR LF in the functions") << int(Functions) << QStringLiteral("发汗\r\n解表") << Rule::NoControl;
+    QTest::newRow("CR LF in the indications") << int(Indications) << QStringLiteral("恶寒\r\n发热") << Rule::NoControl;
     QTest::newRow("trailing CR") << int(Indications) << QStringLiteral("恶寒\r") << Rule::NoControl;
     QTest::newRow("tab") << int(Source) << QStringLiteral("伤寒\t论") << Rule::NoControl;
     QTest::newRow("NUL that hides a long tail") << int(Category) << QStringLiteral("解表") + QChar(0) + QString(15000, u'x')
