@@ -21,15 +21,32 @@ import uuid
 
 MARKER = "VELMORA_PRIVATE_DESKTOP"
 PR_SET_PDEATHSIG = 1
+PR_SET_CHILD_SUBREAPER = 36
 
 
 class DesktopError(RuntimeError):
     pass
 
 
+def _prctl(option, value):
+    ctypes.CDLL(None, use_errno=True).prctl(option, value)
+
+
 def _die_with_parent():
     # A child that outlives a killed test would hold the display or a bus.
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    _prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _reap_orphans():
+    """Collects the exit status of the buses' children, which became ours when
+    their parents ended, so that none is left as a zombie."""
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            return
 
 
 def _read_line(fd, what, timeout=20):
@@ -103,6 +120,9 @@ class PrivateDesktop:
                 os.close(write_fd)
 
     def _start(self):
+        # Processes that the buses start are orphaned when the buses end; as
+        # their subreaper this process can collect them.
+        _prctl(PR_SET_CHILD_SUBREAPER, 1)
         self.dir = tempfile.mkdtemp(prefix="velmora-desktop-")
         runtime = os.path.join(self.dir, "runtime")
         home = os.path.join(self.dir, "home")
@@ -221,6 +241,7 @@ class PrivateDesktop:
                 except ProcessLookupError:
                     pass
             time.sleep(0.2)
+            _reap_orphans()
         leftovers = self._marked_pids()
         if self.dir:
             subprocess.run(["rm", "-rf", "--", self.dir], check=False)

@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""The program in a real X session, used through the accessibility bus as a
+screen reader user uses it: it finds the window by its title, reads the count,
+clicks a row with the real pointer, reads the prescription, searches, and closes
+the window, after which the database file must be gone.
+
+Usage: tst_real_window.py PROGRAM
+The steps run in order on one running program; each later step relies on the
+state the earlier ones left.
+"""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import PrivateDesktop, accessibility, wait_until  # noqa: E402
+import velmora_window  # noqa: E402
+from velmora_window import text_of  # noqa: E402
+
+PROGRAM = None
+CAPTION = "Velmora1.01.20160122"
+
+
+class RealWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.desktop = PrivateDesktop()
+        cls.desktop.__enter__()
+        try:
+            cls.atspi = accessibility(cls.desktop)
+            cls.window = velmora_window.start(cls.desktop, cls.atspi, PROGRAM, cls.tmp.name)
+        except BaseException:
+            cls.desktop.stop()
+            cls.tmp.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.desktop.stop()
+        finally:
+            cls.tmp.cleanup()
+
+    def assertShownColumns(self, titles):
+        """The grid offers exactly `titles` as its columns, and each title cell
+        stands on screen, left to right, with a width."""
+        self.assertEqual(self.window.table_columns(), titles)
+        table = self.window.grid().queryTable()
+        lefts = []
+        for column in range(table.nColumns):
+            header = table.getColumnHeader(column)
+            self.assertEqual(header.getRoleName(), "table column header")
+            self.assertEqual(header.name, titles[column])
+            extents = header.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+            self.assertGreater(extents.width, 0, titles[column])
+            lefts.append(extents.x)
+        self.assertEqual(lefts, sorted(set(lefts)))
+
+    def test_1_window_and_controls_are_named(self):
+        frame = self.window.frame
+        self.assertEqual(frame.getRoleName(), "frame")
+        self.assertEqual(frame.name, CAPTION)
+        # (role, name) of every control a user meets on the first page.
+        controls = [
+            ("image", "Velmora 中医方剂速查"),
+            ("page tab", "信息管理"),
+            ("page tab", "关于我们"),
+            ("table", "方剂列表"),
+            ("push button", "复制"),
+            ("push button", "刷新"),
+            ("push button", "搜索"),
+            ("text", "搜索关键词"),
+            ("text", "方剂详情"),
+            ("label", "所有数据均收集互联网，仅供参考。"),
+            ("push button", "退出"),
+            ("push button", "软件升级"),
+            ("push button", "Corvelle"),
+            ("status bar", "状态栏"),
+        ]
+        for role, name in controls:
+            with self.subTest(role=role, name=name):
+                self.window.named(role, name)
+        # The about page's controls are there too, though not showing.
+        about = [("text", "软件版本"), ("text", "版本更新说明"), ("label", "软件版本：")]
+        for role, name in about:
+            with self.subTest(role=role, name=name):
+                self.assertEqual(len(self.window.find_all(role, lambda n, name=name: n.name == name)), 1)
+        self.assertEqual(text_of(self.window.named("text", "搜索关键词")), "请输入搜索关键词")
+
+    def test_2_list_shows_count_and_its_columns(self):
+        self.assertEqual(self.window.status(), "共150条信息")
+        self.assertEqual(self.window.status_panels()[0].description, "状态")
+        self.assertShownColumns(["方名", "出处", "分类"])
+        self.assertEqual(self.window.grid().queryTable().nRows, 150)
+
+    def test_3_row_click_shows_the_deciphered_composition(self):
+        table = self.window.grid().queryTable()
+        cell = table.getAccessibleAt(1, 2)  # 桂枝汤's source, second row
+        self.assertEqual(table.getAccessibleAt(1, 0).name, "桂枝汤")
+        self.window.click(cell)
+        memo = self.window.named("text", "方剂详情")
+        text = wait_until(lambda: text_of(memo), "the detail text")
+        self.assertIn("【方名】桂枝汤\n", text)
+        self.assertIn("【组成】桂枝9g 芍药9g 生姜9g 大枣3枚 炙甘草6g\n", text)
+        self.assertTrue(text.startswith("\n【方名】"), text[:40])
+
+    def test_4_search_shows_its_result_and_its_columns(self):
+        self.assertEqual(self.window.search("平喘"), "关于平喘的信息,共搜索到4条")
+        columns = self.window.table_columns()
+        self.assertEqual(columns[:2], ["方名", "分类"])
+        self.assertNotIn("编号", columns)
+        self.assertNotIn("出处", columns)
+        self.assertShownColumns(columns)
+        self.assertEqual(self.window.grid().queryTable().nRows, 4)
+
+    def test_5_closing_removes_the_database_file(self):
+        self.assertTrue(self.window.database_exists())
+        self.assertEqual(self.window.close(), 0)
+        self.assertFalse(self.window.database_exists())
+        self.assertEqual(os.listdir(self.tmp.name), [])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
