@@ -1,3 +1,6 @@
 # The Debian packages the program needs to build and run, and those its tests add.
 build_packages=(build-essential cmake qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-noto-cjk)
 test_packages=(libssl-dev python3 xvfb openbox x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-bin)
+# Those that tools/make-assets.sh and tools/take-screenshots.sh use to draw the
+# pictures and take the screenshots.
+asset_packages=(imagemagick libmagickcore-6.q16-6-extra fontconfig fonts-noto-cjk python3)

@@ -11,6 +11,7 @@
 #include "DataSource.h"
 #include "DataTable.h"
 #include "Dialogs.h"
+#include "Pictures.h"
 #include "WebLinks.h"
 
 #include <QGroupBox>
@@ -138,7 +139,7 @@ TForm1::TForm1(QWidget *parent)
     setWindowTitle(QStringLiteral("Velmora"));
     setFixedSize(619, 627);
     setFont(songFont(13));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.ico")));
+    setWindowIcon(Pictures::windowIcon());
 
     ADOConnection1 = new AdoConnection(this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
@@ -161,7 +162,7 @@ TForm1::TForm1(QWidget *parent)
 void TForm1::createBanner()
 {
     Image1 = place(new QLabel(this), "Image1", 0, 0, 619, 97);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/banner.png")));
+    Image1->setPixmap(Pictures::banner(devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
