@@ -47,6 +47,9 @@ class VelmoraWindow:
         self.application = application
         self.frame = frame
         self.tmpdir = tmpdir
+        # Qt gives the places of objects in its own pixels, not the screen's;
+        # under a scale factor the pointer must go to scaled places.
+        self.scale = float(desktop.env.get("QT_SCALE_FACTOR", "1"))
 
     # -- finding -----------------------------------------------------------
 
@@ -82,7 +85,8 @@ class VelmoraWindow:
         extents = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
         if extents.width <= 0 or extents.height <= 0:
             raise DesktopError(f'{node.getRoleName()} "{node.name}" has no area to click')
-        self.desktop.click(extents.x + extents.width // 2, extents.y + extents.height // 2)
+        self.desktop.click((extents.x + extents.width / 2) * self.scale,
+                           (extents.y + extents.height / 2) * self.scale)
 
     def search(self, keyword):
         """Clicks into the keyword box (which empties it), pastes the keyword and
