@@ -18,6 +18,7 @@ import subprocess
 import tempfile
 import time
 import uuid
+import warnings
 
 MARKER = "VELMORA_PRIVATE_DESKTOP"
 PR_SET_PDEATHSIG = 1
@@ -99,10 +100,10 @@ class PrivateDesktop:
         self.stop()
         return False
 
-    def _spawn(self, argv, env, pass_fds=()):
+    def _spawn(self, argv, env, pass_fds=(), quiet=True):
+        output = subprocess.DEVNULL if quiet else None
         child = subprocess.Popen(argv, env=env, pass_fds=pass_fds, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 preexec_fn=_die_with_parent)
+                                 stdout=output, stderr=output, preexec_fn=_die_with_parent)
         self.children.append(child)
         return child
 
@@ -178,33 +179,41 @@ class PrivateDesktop:
         return result.stdout.decode()
 
     def start(self, argv, env=None):
-        """Starts a program on the desktop; it is ended with the desktop if still running."""
+        """Starts a program on the desktop; it is ended with the desktop if still
+        running. Its output goes to ours, so that its warnings and a sanitizer's
+        report show with a failed test."""
         merged = dict(self.env)
         merged.update(env or {})
-        return self._spawn(argv, merged)
+        return self._spawn(argv, merged, quiet=False)
 
     def click(self, x, y):
         """A real pointer click: the pointer moves there, presses and releases."""
         self.run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
         self.run("xdotool", "click", "1")
 
-    def paste_text(self, text):
-        """Puts `text` on the clipboard and pastes it with Ctrl+V. Typing CJK text
-        through xdotool drops characters, pasting does not."""
+    def paste_text(self, text, arrived):
+        """Puts `text` on the clipboard, pastes it with Ctrl+V and waits until
+        `arrived()` says it is there. Typing CJK text through xdotool drops
+        characters, pasting does not."""
         path = os.path.join(self.dir, "clipboard.txt")
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
-        owner = self._spawn(["xclip", "-quiet", "-selection", "clipboard", "-loops", "1", path],
-                            self.env)
-        time.sleep(0.3)
-        self.run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        # xclip owns the clipboard for as long as it runs.
+        owner = self._spawn(["xclip", "-quiet", "-selection", "clipboard", path], self.env)
         try:
-            owner.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
+            wait_until(lambda: self._clipboard() == text, "the text on the clipboard")
+            self.run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+            wait_until(arrived, "the pasted text")
+        finally:
+            owner.terminate()
+            owner.wait()
+            self.children.remove(owner)
 
-    def screenshot(self, path):
-        self.run("import", "-window", "root", path)
+    def _clipboard(self):
+        # Empty until the owner has taken the clipboard.
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
+                                capture_output=True, timeout=10)
+        return result.stdout.decode() if result.returncode == 0 else ""
 
     # -- stopping ----------------------------------------------------------
 
@@ -256,5 +265,9 @@ def accessibility(desktop):
     os.environ["AT_SPI_BUS_ADDRESS"] = desktop.a11y_address
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = desktop.env["DBUS_SESSION_BUS_ADDRESS"]
     os.environ["DISPLAY"] = desktop.env["DISPLAY"]
-    import pyatspi
+    with warnings.catch_warnings():
+        # The bindings use interfaces that GObject introspection calls old.
+        warnings.simplefilter("ignore")
+        import pyatspi
+    warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
     return pyatspi

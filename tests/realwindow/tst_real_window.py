@@ -10,6 +10,7 @@ state the earlier ones left.
 """
 
 import os
+import signal
 import sys
 import tempfile
 import unittest
@@ -123,8 +124,18 @@ class RealWindow(unittest.TestCase):
         self.assertEqual(os.listdir(self.tmp.name), [])
 
 
+def stop_on_terminate(*_):
+    # A test run that is stopped still ends everything it started.
+    desktop = getattr(RealWindow, "desktop", None)
+    if desktop:
+        desktop.stop()
+    os._exit(1)
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    signal.signal(signal.SIGTERM, stop_on_terminate)
+    signal.signal(signal.SIGINT, stop_on_terminate)
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

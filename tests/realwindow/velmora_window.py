@@ -96,8 +96,7 @@ class VelmoraWindow:
                         "the keyword box")
         self.click(box)
         wait_until(lambda: text_of(box) == "", "the keyword box to empty")
-        self.desktop.paste_text(keyword)
-        wait_until(lambda: text_of(box) == keyword, "the keyword in the box")
+        self.desktop.paste_text(keyword, lambda: text_of(box) == keyword)
         self.click(self.named("push button", "搜索"))
         return wait_until(lambda: self.status() != before and self.status(), "the search's status")
 
