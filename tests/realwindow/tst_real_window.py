@@ -125,10 +125,10 @@ class RealWindow(unittest.TestCase):
 
 
 def stop_on_terminate(*_):
-    # A test run that is stopped still ends everything it started.
-    desktop = getattr(RealWindow, "desktop", None)
-    if desktop:
-        desktop.stop()
+    # A test run that is stopped still ends everything it started and removes
+    # its temporary directory.
+    if hasattr(RealWindow, "desktop"):
+        RealWindow.tearDownClass()
     os._exit(1)
 
 
