@@ -134,7 +134,7 @@ class PrivateDesktop:
                              "AT_SPI_BUS_ADDRESS", "XAUTHORITY", "QT_QPA_PLATFORM")}
         base.update({MARKER: self.marker, "XDG_RUNTIME_DIR": runtime, "HOME": home,
                      "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-                     "XDG_CACHE_HOME": os.path.join(home, ".cache"), "NO_AT_BRIDGE": "0"})
+                     "XDG_CACHE_HOME": os.path.join(home, ".cache")})
 
         width, height = self.size
         display = self._spawn_reporting(

@@ -32,11 +32,8 @@ def walk(node):
             yield from walk(child)
 
 
-def showing(node):
-    return node.getState().contains(_atspi.STATE_SHOWING)
-
-
-_atspi = None
+def showing(atspi, node):
+    return node.getState().contains(atspi.STATE_SHOWING)
 
 
 class VelmoraWindow:
@@ -57,7 +54,7 @@ class VelmoraWindow:
         return [n for n in walk(self.frame) if n.getRoleName() == role and test(n)]
 
     def find(self, role, test=lambda node: True, what=None):
-        found = [n for n in self.find_all(role, test) if showing(n)]
+        found = [n for n in self.find_all(role, test) if showing(self.atspi, n)]
         if len(found) != 1:
             raise DesktopError(f"{len(found)} showing {role} objects match {what or 'the search'}")
         return found[0]
@@ -123,8 +120,6 @@ class VelmoraWindow:
 def start(desktop, atspi, program, tmpdir, timeout=30):
     """Starts the program with its own temporary directory and waits until its
     window is in the accessibility tree with its list filled in."""
-    global _atspi
-    _atspi = atspi
     process = desktop.start([program], {"TMPDIR": tmpdir})
 
     def application():
@@ -142,7 +137,7 @@ def start(desktop, atspi, program, tmpdir, timeout=30):
     def frame():
         for i in range(app.childCount):
             child = app.getChildAtIndex(i)
-            if child is not None and child.name.startswith("Velmora") and showing(child):
+            if child is not None and child.name.startswith("Velmora") and showing(atspi, child):
                 return child
         return None
 
