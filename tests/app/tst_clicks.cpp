@@ -3,6 +3,7 @@
 // click counts as on a button: pressed and released over the control.
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QTabWidget>
 #include <QTest>
@@ -34,7 +35,7 @@ public slots:
 // One step of a gesture: what the mouse does, and where, relative to the
 // control's top-left corner. "Elsewhere" presses on the window's bottom label.
 struct Step {
-    enum Kind { Press, Move, Release, PressElsewhere } kind;
+    enum Kind { Press, Move, Release, PressElsewhere, SecondPressOfDoubleClick } kind;
     QPoint at;
     Qt::MouseButton button = Qt::LeftButton;
 };
@@ -79,6 +80,10 @@ void tst_Clicks::gesture_data()
          {{Step::Press, in}, {Step::Release, QPoint(-1, 5)}}, false},
         {"pressed elsewhere, released inside", {{Step::PressElsewhere, {}}, {Step::Release, in}}, false},
         {"right button", {{Step::Press, in, Qt::RightButton}, {Step::Release, in, Qt::RightButton}}, false},
+        // The second press of a double click is a double click, not a click.
+        {"double click",
+         {{Step::Press, in}, {Step::Release, in}, {Step::SecondPressOfDoubleClick, in}, {Step::Release, in}},
+         true},
         {"right button released after a left press",
          {{Step::Press, in}, {Step::Release, in, Qt::RightButton}}, false},
     };
@@ -118,6 +123,12 @@ void tst_Clicks::gesture()
         case Step::PressElsewhere:
             QTest::mousePress(elsewhere, Qt::LeftButton, {}, QPoint(2, 2));
             break;
+        case Step::SecondPressOfDoubleClick: {
+            QMouseEvent press(QEvent::MouseButtonDblClick, step.at, target->mapToGlobal(step.at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            break;
+        }
         }
     }
 
@@ -125,6 +136,7 @@ void tst_Clicks::gesture()
         QCOMPARE(window.keyword()->text(), clicked ? QString() : initialKeyword);
         QCOMPARE(browser.opened, 0);
     } else {
+        // A click opens the site once, however many presses it took.
         QCOMPARE(browser.opened, clicked ? 1 : 0);
         QCOMPARE(window.keyword()->text(), initialKeyword);
     }

@@ -191,6 +191,16 @@ class PrivateDesktop:
         self.run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
         self.run("xdotool", "click", "1")
 
+    def press_move_release(self, points):
+        """The left button pressed at the first point, the pointer moved through
+        the others and the button released at the last."""
+        (x, y), *rest = points
+        self.run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
+        self.run("xdotool", "mousedown", "1")
+        for x, y in rest:
+            self.run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
+        self.run("xdotool", "mouseup", "1")
+
     def paste_text(self, text, arrived):
         """Puts `text` on the clipboard, pastes it with Ctrl+V and waits until
         `arrived()` says it is there. Typing CJK text through xdotool drops

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The program in a real X session, used through the accessibility bus as a
 screen reader user uses it: it finds the window by its title, reads the count,
-clicks a row with the real pointer, reads the prescription, searches, and closes
-the window, after which the database file must be gone.
+clicks a row with the real pointer, reads the prescription, searches, presses
+and drags on the banner, and closes the window, after which the database file
+must be gone. A stand-in browser writes down the addresses the program opens.
 
 Usage: tst_real_window.py PROGRAM
 The steps run in order on one running program; each later step relies on the
@@ -117,7 +118,40 @@ class RealWindow(unittest.TestCase):
         self.assertShownColumns(columns)
         self.assertEqual(self.window.grid().queryTable().nRows, 4)
 
-    def test_5_closing_removes_the_database_file(self):
+    def test_5_banner_opens_the_site_only_on_a_true_click(self):
+        banner = self.window.named("image", "Velmora 中医方剂速查")
+        x, y = self.window.centre(banner)
+        below = (x, y + 300)  # over the grid, off the banner
+        gestures = [  # (gesture, whether it is a click)
+            ("released 300 px below", [(x, y), below], False),
+            ("pressed and released inside", [(x, y), (x + 3, y)], True),
+            ("dragged off and back inside", [(x, y), below, (x - 3, y)], True),
+            ("released 300 px below again", [(x, y), below], False),
+        ]
+        # After each gesture the upgrade button is clicked. The program handles
+        # the gesture first, so once the upgrade page is open, whatever the
+        # gesture opened is open too. The click elsewhere also keeps a gesture's
+        # press from being the second press of a double click with the last.
+        upgrade_button = self.window.centre(self.window.named("push button", "软件升级"))
+        self.desktop.click(*upgrade_button)
+        upgrade = wait_until(self.window.opened, "the upgrade page to open")[0]
+
+        def opened(address_is_upgrade):
+            return [a for a in self.window.opened() if (a == upgrade) == address_is_upgrade]
+
+        site_opened = 0
+        for number, (name, points, click) in enumerate(gestures, start=2):
+            with self.subTest(name):
+                self.desktop.press_move_release(points)
+                self.desktop.click(*upgrade_button)
+                wait_until(lambda: len(opened(True)) >= number, "the upgrade page to open")
+                site_opened += click
+                self.assertEqual(len(opened(False)), site_opened)
+        site = opened(False)
+        self.assertEqual(len(set(site)), 1, site)
+        self.assertTrue(site[0].endswith("/?v=Velmora1.01.20160122"), site[0])
+
+    def test_6_closing_removes_the_database_file(self):
         self.assertTrue(self.window.database_exists())
         self.assertEqual(self.window.close(), 0)
         self.assertFalse(self.window.database_exists())

@@ -78,12 +78,24 @@ class VelmoraWindow:
 
     # -- acting ------------------------------------------------------------
 
-    def click(self, node):
+    def centre(self, node):
+        """The middle of an object, in the screen's pixels."""
         extents = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
         if extents.width <= 0 or extents.height <= 0:
             raise DesktopError(f'{node.getRoleName()} "{node.name}" has no area to click')
-        self.desktop.click((extents.x + extents.width / 2) * self.scale,
-                           (extents.y + extents.height / 2) * self.scale)
+        return ((extents.x + extents.width / 2) * self.scale,
+                (extents.y + extents.height / 2) * self.scale)
+
+    def click(self, node):
+        self.desktop.click(*self.centre(node))
+
+    def opened(self):
+        """The addresses the program has handed to the browser so far."""
+        try:
+            with open(self.browser_log, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
 
     def search(self, keyword):
         """Clicks into the keyword box (which empties it), pastes the keyword and
@@ -117,10 +129,25 @@ class VelmoraWindow:
         return os.path.exists(os.path.join(self.tmpdir, DATABASE_FILE))
 
 
+def fake_browser(desktop):
+    """An xdg-open, first on the program's PATH, that writes down each address it
+    is given instead of opening it; returns the PATH and the list's file."""
+    bin_dir = os.path.join(desktop.dir, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    log = os.path.join(desktop.dir, "opened.txt")
+    script = os.path.join(bin_dir, "xdg-open")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log}"\n')
+    os.chmod(script, 0o755)
+    return bin_dir + os.pathsep + os.environ.get("PATH", ""), log
+
+
 def start(desktop, atspi, program, tmpdir, timeout=30):
-    """Starts the program with its own temporary directory and waits until its
-    window is in the accessibility tree with its list filled in."""
-    process = desktop.start([program], {"TMPDIR": tmpdir})
+    """Starts the program with its own temporary directory and a browser that
+    only writes addresses down, and waits until its window is in the
+    accessibility tree with its list filled in."""
+    path, browser_log = fake_browser(desktop)
+    process = desktop.start([program], {"TMPDIR": tmpdir, "PATH": path})
 
     def application():
         if process.poll() is not None:
@@ -143,6 +170,7 @@ def start(desktop, atspi, program, tmpdir, timeout=30):
 
     window = VelmoraWindow(desktop, atspi, process, app, wait_until(frame, "the window", timeout),
                            tmpdir)
+    window.browser_log = browser_log
     wait_until(lambda: window.status(), "the count in the status bar", timeout)
     time.sleep(0.3)  # let the window manager finish placing the window
     return window
