@@ -112,14 +112,13 @@ public:
     int columnIndex() const override { return shownColumns(m_view).indexOf(m_column); }
     int rowIndex() const override { return m_row; }
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
-    // The table's first children are the titles of the shown columns.
+    // The table's first row of children holds the column titles.
     QList<QAccessibleInterface *> columnHeaderCells() const override
     {
         QAccessibleInterface *table = parent();
-        const int position = columnIndex();
-        if (!table || position < 0)
+        if (!table || !isValid())
             return {};
-        return {table->child(position)};
+        return {table->child(m_column + 1)};
     }
     QAccessibleInterface *table() const override { return parent(); }
 
@@ -131,8 +130,14 @@ private:
     int m_column;
 };
 
-// A table view as a table of the columns it shows. Its children are the titles
-// of the shown columns, then the cells row by row.
+// A table view as a table of the columns it shows.
+//
+// Its children are numbered as the view numbers them in the focus and selection
+// events it sends: one row of column titles, then a row per model row, each
+// starting with a place for the row indicator and with a place for every model
+// column. The places of the row indicator and of the hidden columns stay empty,
+// so that assistive technology meets only the shown columns, and an event names
+// the cell the user sees.
 class ShownColumnsTable : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:
@@ -149,16 +154,16 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return (rowCount() + 1) * columnCount(); }
+    int childCount() const override { return (rowCount() + 1) * (modelColumnCount() + 1); }
 
     QAccessibleInterface *child(int index) const override
     {
-        const int columns = columnCount();
-        if (index < 0 || columns == 0)
+        const int places = modelColumnCount() + 1;
+        const int row = index / places - 1;
+        const int column = index % places - 1;
+        if (index < 0 || row >= rowCount() || column < 0 || view()->isColumnHidden(column))
             return nullptr;
-        if (index < columns)
-            return cell(-1, shownColumns(view()).at(index));
-        return cellAt((index - columns) / columns, (index - columns) % columns);
+        return cell(row, column);
     }
 
     int indexOfChild(const QAccessibleInterface *child) const override
@@ -166,9 +171,7 @@ public:
         const auto *tableCell = dynamic_cast<const TableCell *>(child);
         if (!tableCell || !tableCell->isValid() || tableCell->parent() != this)
             return -1;
-        const int columns = columnCount();
-        const int position = shownColumns(view()).indexOf(tableCell->modelColumn());
-        return tableCell->isHeader() ? position : columns + tableCell->row() * columns + position;
+        return (tableCell->row() + 1) * (modelColumnCount() + 1) + tableCell->modelColumn() + 1;
     }
 
     QAccessibleInterface *childAt(int x, int y) const override
@@ -262,6 +265,7 @@ public:
 
 private:
     QTableView *view() const { return static_cast<QTableView *>(widget()); }
+    int modelColumnCount() const { return view()->model() ? view()->model()->columnCount() : 0; }
 
     // The interface of one cell, made once and kept until the model changes.
     QAccessibleInterface *cell(int row, int column) const

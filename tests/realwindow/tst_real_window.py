@@ -109,6 +109,17 @@ class RealWindow(unittest.TestCase):
         self.assertIn("【组成】桂枝9g 芍药9g 生姜9g 大枣3枚 炙甘草6g\n", text)
         self.assertTrue(text.startswith("\n【方名】"), text[:40])
 
+    def test_3b_keys_move_the_focus_through_the_shown_cells(self):
+        # A screen reader says the cell that takes the focus; it must be the one
+        # the user moved to.
+        table = self.window.grid().queryTable()
+        self.window.click(table.getAccessibleAt(1, 0))
+        self.window.wait_for_focus("桂枝汤")
+        for key, row, column in [("Down", 2, 0), ("Right", 2, 1), ("Right", 2, 2), ("Up", 1, 2)]:
+            with self.subTest(key=key, row=row, column=column):
+                self.desktop.run("xdotool", "key", key)
+                self.window.wait_for_focus(table.getAccessibleAt(row, column).name)
+
     def test_4_search_shows_its_result_and_its_columns(self):
         self.assertEqual(self.window.search("平喘"), "关于平喘的信息,共搜索到4条")
         columns = self.window.table_columns()
@@ -116,7 +127,13 @@ class RealWindow(unittest.TestCase):
         self.assertNotIn("编号", columns)
         self.assertNotIn("出处", columns)
         self.assertShownColumns(columns)
-        self.assertEqual(self.window.grid().queryTable().nRows, 4)
+        table = self.window.grid().queryTable()
+        self.assertEqual(table.nRows, 4)
+        # From 方名 the right arrow goes to 分类: the hidden 出处 is skipped.
+        self.window.click(table.getAccessibleAt(1, 0))
+        self.window.wait_for_focus(table.getAccessibleAt(1, 0).name)
+        self.desktop.run("xdotool", "key", "Right")
+        self.window.wait_for_focus(table.getAccessibleAt(1, 1).name)
 
     def test_5_banner_opens_the_site_only_on_a_true_click(self):
         banner = self.window.named("image", "Velmora 中医方剂速查")

@@ -76,6 +76,26 @@ class VelmoraWindow:
         table = self.grid().queryTable()
         return [table.getColumnDescription(c) for c in range(table.nColumns)]
 
+    # -- listening -----------------------------------------------------------
+
+    def listen_for_focus(self):
+        """From now on, records the name of every object that takes the focus."""
+        self.focused = []
+        self.atspi.Registry.registerEventListener(
+            lambda event: self.focused.append(event.source.name), "focus:")
+
+    def wait_for_focus(self, name):
+        """Waits until the last object that took the focus is `name`."""
+        from gi.repository import GLib
+
+        def arrived():
+            context = GLib.MainContext.default()
+            while context.pending():
+                context.iteration(False)
+            return self.focused and self.focused[-1] == name
+
+        wait_until(arrived, f'the focus on "{name}" (last: {self.focused[-1:]})', timeout=10)
+
     # -- acting ------------------------------------------------------------
 
     def centre(self, node):
@@ -171,6 +191,7 @@ def start(desktop, atspi, program, tmpdir, timeout=30):
     window = VelmoraWindow(desktop, atspi, process, app, wait_until(frame, "the window", timeout),
                            tmpdir)
     window.browser_log = browser_log
+    window.listen_for_focus()
     wait_until(lambda: window.status(), "the count in the status bar", timeout)
     time.sleep(0.3)  # let the window manager finish placing the window
     return window
