@@ -21,6 +21,7 @@ RGBA = 6  # PNG colour type for 8-bit RGBA (what ImageMagick calls PNG32)
 # path -> (width, height)
 PNGS = {
     "resources/images/banner.png": (619, 97),
+    "resources/images/banner@2x.png": (1238, 194),
     **{f"resources/icons/hicolor/{n}x{n}/apps/velmora.png": (n, n) for n in (16, 32, 48, 64, 128, 256)},
 }
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Regenerates Velmora's pictures from scratch:
 #   resources/images/banner.png                     619x97 RGBA banner at the top of the window
+#   resources/images/banner@2x.png                  the same banner at twice the pixels, 1238x194
 #   resources/icons/velmora.ico                     window icon: 32x32@4, 32x32@8, 48x48@8 bits
 #   resources/icons/velmora-app.ico                 program icon: 16x16@4, 16x16@8 bits
 #   resources/icons/hicolor/NxN/apps/velmora.png    desktop icons, N = 16 32 48 64 128 256
 #
 # Run by hand from anywhere (the outputs are committed; the build does not
-# run this). Needs ImageMagick 6 with the pango coder (Debian: imagemagick),
-# python3, and the Noto CJK fonts (Debian: fonts-noto-cjk). Text goes through
+# run this). It installs what it needs (asset_packages in packages.sh):
+# ImageMagick 6 with the pango coder, python3 and the Noto CJK fonts. Text goes through
 # pango so that fontconfig picks the Simplified Chinese face of the Noto
 # collection; ImageMagick's own font lookup always takes the collection's
 # first (Japanese) face. Running it twice gives byte-identical files.
@@ -16,15 +17,18 @@ set -euo pipefail
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$tools")
 
+source "$tools/packages.sh"
+bash "$tools/install-deps.sh" "${asset_packages[@]}"
+
 SERIF="Noto Serif CJK SC"
 SANS="Noto Sans CJK SC"
 
 die() { echo "make-assets: $*" >&2; exit 1; }
 
-command -v convert >/dev/null || die "convert not found (apt-get install imagemagick)"
+command -v convert >/dev/null || die "convert not found"
 command -v python3 >/dev/null || die "python3 not found"
 command -v fc-list >/dev/null || die "fc-list not found (apt-get install fontconfig)"
-convert -list format 2>/dev/null | grep -qi '^ *PANGO' || die "ImageMagick has no pango coder"
+convert -list format 2>/dev/null | grep -qi '^ *PANGO' || die "ImageMagick has no pango coder (Debian: libmagickcore-6.q16-6-extra)"
 for family in "$SERIF" "$SANS"; do
     fc-list :lang=zh family | grep -q "$family" || die "font '$family' not found (apt-get install fonts-noto-cjk)"
 done
@@ -113,11 +117,13 @@ ico() {
     python3 "$tools/pack-ico.py" "$out" "${images[@]}"
 }
 
-# banner OUT
-# 619 x 97: the mark, the name and a Chinese subtitle on a light silver to
-# grey-blue gradient, with a faint herb sprig on the right.
+# banner OUT K
+# 619 x 97 at K times the pixels (K = 1 or 2): the mark, the name and a Chinese
+# subtitle on a light silver to grey-blue gradient, with a faint herb sprig on
+# the right. Every length is multiplied by K and the text rendered at its final
+# size, so that the banner at twice the pixels is as sharp as at one.
 banner() {
-    local out=$1 w=619 h=97
+    local out=$1 k=$2 w=$((619 * $2)) h=$((97 * $2))
 
     # Leaves along the sprig's stem: x y angle length, worked out along the
     # stem's curve so that they alternate sides and shrink towards the tip.
@@ -128,6 +134,7 @@ banner() {
     local draw=() leaf x y angle len
     for leaf in "${leaves[@]}"; do
         read -r x y angle len <<<"$leaf"
+        x=$((x * k)) y=$((y * k)) len=$((len * k))
         draw+=(-draw "push graphic-context translate $x,$y rotate $angle
             path 'M 0,0 C $((len / 4)),-$((len / 4)) $((len * 3 / 4)),-$((len / 4)) $len,0
                   C $((len * 3 / 4)),$((len / 4)) $((len / 4)),$((len / 4)) 0,0 Z'
@@ -139,30 +146,31 @@ banner() {
         \( -size "${w}x${h}" gradient:'rgba(255,255,255,0.6)-rgba(255,255,255,0)' \) -composite \
         "$work/banner-bg.png"
     convert -size "${w}x${h}" xc:none \
-        -fill none -stroke 'rgba(64,94,124,0.20)' -strokewidth 1.5 \
-        -draw "path 'M 452,104 C 498,64 548,30 614,10'" \
+        -fill none -stroke 'rgba(64,94,124,0.20)' -strokewidth "$((3 * k / 2)).$((3 * k % 2 * 5))" \
+        -draw "path 'M $((452 * k)),$((104 * k)) C $((498 * k)),$((64 * k)) $((548 * k)),$((30 * k)) $((614 * k)),$((10 * k))'" \
         -stroke none -fill 'rgba(72,104,136,0.15)' "${draw[@]}" \
         "$work/sprig.png"
 
-    icon 64 "$work/banner-mark.png"
-    text "$work/name.png" "$SERIF Bold 42px" '#2b4560' 1 'Velmora'
-    text "$work/name-light.png" "$SERIF Bold 42px" '#ffffff' 1 'Velmora'
-    text "$work/subtitle.png" "$SERIF 17px" '#4f647a' 4 '中医方剂速查'
+    icon $((64 * k)) "$work/banner-mark.png"
+    text "$work/name.png" "$SERIF Bold $((42 * k))px" '#2b4560' "$k" 'Velmora'
+    text "$work/name-light.png" "$SERIF Bold $((42 * k))px" '#ffffff' "$k" 'Velmora'
+    text "$work/subtitle.png" "$SERIF $((17 * k))px" '#4f647a' $((4 * k)) '中医方剂速查'
 
-    # The name is engraved: a white copy one pixel lower shows as a light edge.
+    # The name is engraved: a white copy K pixels lower shows as a light edge.
     convert "$work/banner-bg.png" "$work/sprig.png" -composite \
-        "$work/banner-mark.png" -geometry +18+16 -composite \
-        "$work/name-light.png" -geometry +97+18 -composite \
-        "$work/name.png" -geometry +96+17 -composite \
-        "$work/subtitle.png" -geometry +98+64 -composite \
-        -fill '#ffffff' -draw "line 0,0 $((w - 1)),0" \
-        -fill '#9eacbb' -draw "line 0,$((h - 1)) $((w - 1)),$((h - 1))" \
+        "$work/banner-mark.png" -geometry "+$((18 * k))+$((16 * k))" -composite \
+        "$work/name-light.png" -geometry "+$((97 * k))+$((18 * k))" -composite \
+        "$work/name.png" -geometry "+$((96 * k))+$((17 * k))" -composite \
+        "$work/subtitle.png" -geometry "+$((98 * k))+$((64 * k))" -composite \
+        -fill '#ffffff' -draw "rectangle 0,0 $((w - 1)),$((k - 1))" \
+        -fill '#9eacbb' -draw "rectangle 0,$((h - k)) $((w - 1)),$((h - 1))" \
         "${PNG_OPTS[@]}" "PNG32:$out"
 }
 
 mkdir -p "$root/resources/images" "$root/resources/icons"
 
-banner "$root/resources/images/banner.png"
+banner "$root/resources/images/banner.png" 1
+banner "$root/resources/images/banner@2x.png" 2
 
 for n in 16 32 48 64 128 256; do
     dir=$root/resources/icons/hicolor/${n}x${n}/apps

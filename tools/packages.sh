@@ -3,4 +3,8 @@ build_packages=(build-essential cmake qt6-base-dev libqt6sql6-sqlite libgl-dev f
 # Building the Debian package adds dpkg-shlibdeps and file; checking it adds the
 # validators and lintian.
 package_packages=(dpkg-dev file)
-test_packages=(libssl-dev python3 "${package_packages[@]}" lintian appstream desktop-file-utils)
+test_packages=(libssl-dev python3 "${package_packages[@]}" lintian appstream desktop-file-utils
+               xvfb openbox x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-bin)
+# Those that tools/make-assets.sh and tools/take-screenshots.sh use to draw the
+# pictures and take the screenshots.
+asset_packages=(imagemagick libmagickcore-6.q16-6-extra fontconfig fonts-noto-cjk python3)

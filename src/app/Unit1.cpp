@@ -269,16 +269,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             searchkeywordEnter();
         else if (event->type() == QEvent::MouseButtonDblClick)
             searchkeywordDblClick();
-        else if (leftRelease())
-            searchkeywordClick();
     } else if (watched == DBGrid1->viewport() && leftRelease()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (DBGrid1->indexAt(mouse->position().toPoint()).isValid())
             DBGrid1CellClick();
-    } else if (watched == Image1 && leftRelease()) {
-        Image1Click();
-    } else if (watched == Label3 && leftRelease()) {
-        Label3Click();
     }
     if (m_gridWheelInstalled && isGridPart(watched))
         return GridWindowProc(event);

@@ -4,12 +4,15 @@
 // page area that the style gives the tabs.
 #include "Unit1.h"
 
+#include "Accessible.h"
 #include "AdoConnection.h"
 #include "AdoQuery.h"
+#include "ClickTracker.h"
 #include "DBGrid.h"
 #include "DataSource.h"
 #include "DataTable.h"
 #include "Dialogs.h"
+#include "Pictures.h"
 #include "Texts.h"
 #include "WebLinks.h"
 
@@ -133,11 +136,12 @@ TForm1::TForm1(QWidget *parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
+    Accessible::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora"));
     setFixedSize(619, 627);
     setFont(songFont(13));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.ico")));
+    setWindowIcon(Pictures::windowIcon());
 
     ADOConnection1 = new AdoConnection(this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
@@ -157,14 +161,15 @@ TForm1::TForm1(QWidget *parent)
     createAboutPage();
     createStatusBar();
     setTabOrders();
+    setAccessibleNames();
+    installEventFilters();
 }
 
 void TForm1::createBanner()
 {
     Image1 = place(new QLabel(this), "Image1", 0, 0, 619, 97);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/banner.png")));
+    Image1->setPixmap(Pictures::banner(devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->installEventFilter(this);
 }
 
 void TForm1::createListPage()
@@ -194,16 +199,12 @@ void TForm1::createListPage()
         DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, DataTable::Name));
     });
     DBGrid1->setWordWrap(false);
-    DBGrid1->viewport()->installEventFilter(this);
-    DBGrid1->verticalScrollBar()->installEventFilter(this);
-    DBGrid1->horizontalScrollBar()->installEventFilter(this);
 
     Button_Copy = button(GroupBox1, "Button_Copy", QStringLiteral("复制"), 452, 9);
     Button_Refresh = button(GroupBox1, "Button_Refresh", QStringLiteral("刷新"), 372, 9);
     Button_Search = button(GroupBox1, "Button_Search", QStringLiteral("搜索"), 291, 9);
     searchkeyword = place(new QLineEdit(QStringLiteral("请输入搜索关键词"), GroupBox1),
                           "searchkeyword", 8, 12, 273, 21);
-    searchkeyword->installEventFilter(this);
 
     Memo_Info = memo(GroupBox1, "Memo_Info", 2, 224, 607, 215);
     Memo_Info->setFont(songFont(16));
@@ -227,7 +228,6 @@ void TForm1::createAboutPage()
     Label3 = label(GroupBox2, "Label3",
                    QStringLiteral("官方网站：Corvelle ") + WebLinks::siteHost(), 40, 104);
     Label3->setCursor(Qt::WhatsThisCursor);
-    Label3->installEventFilter(this);
 
     Edit_SoftVer = place(new QLineEdit(QStringLiteral("1.01.20160122"), GroupBox2),
                          "Edit_SoftVer", 108, 76, 121, 21);
@@ -280,4 +280,40 @@ void TForm1::setTabOrders()
     for (QWidget *nonFocus : {static_cast<QWidget *>(Image1), static_cast<QWidget *>(StatusBar1),
                               static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(GroupBox2)})
         nonFocus->setFocusPolicy(Qt::NoFocus);
+}
+
+// Buttons, labels and tabs are read by their captions; the controls without one
+// get a name that says what they are.
+void TForm1::setAccessibleNames()
+{
+    Image1->setAccessibleName(QStringLiteral("Velmora 中医方剂速查"));
+    Image1->setAccessibleDescription(QStringLiteral("单击打开官方网站"));
+    Label3->setAccessibleDescription(QStringLiteral("单击打开官方网站"));
+    TabSheet1->setAccessibleName(PageControl1->tabText(0));
+    TabSheet2->setAccessibleName(PageControl1->tabText(1));
+    GroupBox1->setAccessibleName(QStringLiteral("方剂查询"));
+    GroupBox2->setAccessibleName(QStringLiteral("软件信息"));
+    DBGrid1->setAccessibleName(QStringLiteral("方剂列表"));
+    searchkeyword->setAccessibleName(QStringLiteral("搜索关键词"));
+    Memo_Info->setAccessibleName(QStringLiteral("方剂详情"));
+    Edit_SoftVer->setAccessibleName(QStringLiteral("软件版本"));
+    Memo1->setAccessibleName(QStringLiteral("版本更新说明"));
+    StatusBar1->setAccessibleName(QStringLiteral("状态栏"));
+    // The first panel is read by its text, the count or the search result, which
+    // is what the user wants to hear; its description says what it is.
+    StatusPanel0->setAccessibleDescription(QStringLiteral("状态"));
+    StatusPanel1->setAccessibleName(QStringLiteral("空白栏"));
+}
+
+// Last, once every control exists: the window's filter reads the grid's parts
+// for any control it watches.
+void TForm1::installEventFilters()
+{
+    DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->verticalScrollBar()->installEventFilter(this);
+    DBGrid1->horizontalScrollBar()->installEventFilter(this);
+    searchkeyword->installEventFilter(this);
+    connect(new ClickTracker(searchkeyword), &ClickTracker::clicked, this, &TForm1::searchkeywordClick);
+    connect(new ClickTracker(Image1), &ClickTracker::clicked, this, &TForm1::Image1Click);
+    connect(new ClickTracker(Label3), &ClickTracker::clicked, this, &TForm1::Label3Click);
 }

@@ -334,7 +334,9 @@ void tst_Layout::bannerIsDrawnAtItsOwnSize()
 {
     WindowFixture window;
     const auto *banner = window.control<QLabel>("Image1");
-    QCOMPARE(banner->pixmap().size(), QSize(619, 97));
+    // At the screen's own device pixels, so that it stays sharp on any scale.
+    QCOMPARE(banner->pixmap().deviceIndependentSize().toSize(), QSize(619, 97));
+    QCOMPARE(banner->pixmap().devicePixelRatio(), banner->devicePixelRatioF());
     QVERIFY(!banner->hasScaledContents());
     QCOMPARE(banner->alignment(), Qt::AlignLeft | Qt::AlignTop);
     QCOMPARE(banner->focusPolicy(), Qt::NoFocus);

@@ -1,0 +1,313 @@
+#include "Accessible.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTableView>
+
+namespace {
+
+// The model columns that the view shows, left to right.
+QList<int> shownColumns(const QTableView *view)
+{
+    const QHeaderView *header = view->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            columns << logical;
+    }
+    return columns;
+}
+
+QRect globalRect(const QWidget *widget, const QRect &local)
+{
+    return QRect(widget->mapToGlobal(local.topLeft()), local.size());
+}
+
+// One cell of the table, or the title of one column (row -1). Both know their
+// model column; their place among the shown columns is worked out when asked, so
+// that a moved or hidden column is reported where it is now.
+class TableCell : public QAccessibleInterface, public QAccessibleTableCellInterface
+{
+public:
+    TableCell(QTableView *view, int row, int column)
+        : m_view(view), m_row(row), m_column(column)
+    {
+    }
+
+    bool isHeader() const { return m_row < 0; }
+    int row() const { return m_row; }
+    int modelColumn() const { return m_column; }
+
+    bool isValid() const override
+    {
+        return m_view && m_row < m_view->model()->rowCount() && m_column < m_view->model()->columnCount()
+            && !m_view->isColumnHidden(m_column);
+    }
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return isHeader() ? QAccessible::ColumnHeader : QAccessible::Cell; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        if (isHeader())
+            return m_view->model()->headerData(m_column, Qt::Horizontal, Qt::DisplayRole).toString();
+        return index().data(Qt::DisplayRole).toString();
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        if (isHeader()) {
+            const QHeaderView *header = m_view->horizontalHeader();
+            return globalRect(header->viewport(),
+                              QRect(header->sectionViewportPosition(m_column), 0,
+                                    header->sectionSize(m_column), header->height()));
+        }
+        return globalRect(m_view->viewport(), m_view->visualRect(index()));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        if (!globalRect(m_view, m_view->rect()).intersects(rect())) {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+        if (!isHeader()) {
+            state.selectable = true;
+            state.focusable = true;
+            state.selected = isSelected();
+            state.focused = m_view->hasFocus() && m_view->currentIndex() == index();
+        }
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface && !isHeader())
+            return static_cast<QAccessibleTableCellInterface *>(this);
+        return nullptr;
+    }
+
+    bool isSelected() const override
+    {
+        return m_view->selectionModel() && m_view->selectionModel()->isSelected(index());
+    }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    int columnIndex() const override { return shownColumns(m_view).indexOf(m_column); }
+    int rowIndex() const override { return m_row; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    // The table's first row of children holds the column titles.
+    QList<QAccessibleInterface *> columnHeaderCells() const override
+    {
+        QAccessibleInterface *table = parent();
+        if (!table || !isValid())
+            return {};
+        return {table->child(m_column + 1)};
+    }
+    QAccessibleInterface *table() const override { return parent(); }
+
+private:
+    QModelIndex index() const { return m_view->model()->index(m_row, m_column); }
+
+    QPointer<QTableView> m_view;
+    int m_row;
+    int m_column;
+};
+
+// A table view as a table of the columns it shows.
+//
+// Its children are numbered as the view numbers them in the focus and selection
+// events it sends: one row of column titles, then a row per model row, each
+// starting with a place for the row indicator and with a place for every model
+// column. The places of the row indicator and of the hidden columns stay empty,
+// so that assistive technology meets only the shown columns, and an event names
+// the cell the user sees.
+class ShownColumnsTable : public QAccessibleWidget, public QAccessibleTableInterface
+{
+public:
+    explicit ShownColumnsTable(QTableView *view)
+        : QAccessibleWidget(view, QAccessible::Table)
+    {
+    }
+    ~ShownColumnsTable() override { forgetCells(); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return (rowCount() + 1) * (modelColumnCount() + 1); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const int places = modelColumnCount() + 1;
+        const int row = index / places - 1;
+        const int column = index % places - 1;
+        if (index < 0 || row >= rowCount() || column < 0 || view()->isColumnHidden(column))
+            return nullptr;
+        return cell(row, column);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *tableCell = dynamic_cast<const TableCell *>(child);
+        if (!tableCell || !tableCell->isValid() || tableCell->parent() != this)
+            return -1;
+        return (tableCell->row() + 1) * (modelColumnCount() + 1) + tableCell->modelColumn() + 1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint global(x, y);
+        const QHeaderView *header = view()->horizontalHeader();
+        const QPoint inHeader = header->viewport()->mapFromGlobal(global);
+        if (header->isVisible() && header->viewport()->rect().contains(inHeader)) {
+            const int column = header->logicalIndexAt(inHeader);
+            return column < 0 ? nullptr : cell(-1, column);
+        }
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(global));
+        return index.isValid() ? cell(index.row(), index.column()) : nullptr;
+    }
+
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    int rowCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
+    int columnCount() const override { return view()->model() ? int(shownColumns(view()).size()) : 0; }
+
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        const QList<int> columns = shownColumns(view());
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columns.size())
+            return nullptr;
+        return cell(row, columns.at(column));
+    }
+
+    QString columnDescription(int column) const override
+    {
+        const QList<int> columns = shownColumns(view());
+        if (column < 0 || column >= columns.size())
+            return {};
+        return view()->model()->headerData(columns.at(column), Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    QString rowDescription(int) const override { return {}; }
+
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        if (!view()->selectionModel())
+            return cells;
+        for (const QModelIndex &index : view()->selectionModel()->selectedIndexes()) {
+            if (!view()->isColumnHidden(index.column()))
+                cells << cell(index.row(), index.column());
+        }
+        return cells;
+    }
+    int selectedCellCount() const override { return int(selectedCells().size()); }
+
+    QList<int> selectedColumns() const override
+    {
+        QList<int> selected;
+        for (int column = 0; column < columnCount(); ++column) {
+            if (isColumnSelected(column))
+                selected << column;
+        }
+        return selected;
+    }
+    QList<int> selectedRows() const override
+    {
+        QList<int> selected;
+        for (int row = 0; row < rowCount(); ++row) {
+            if (isRowSelected(row))
+                selected << row;
+        }
+        return selected;
+    }
+    int selectedColumnCount() const override { return int(selectedColumns().size()); }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+
+    bool isColumnSelected(int column) const override
+    {
+        const QList<int> columns = shownColumns(view());
+        return view()->selectionModel() && column >= 0 && column < columns.size()
+            && view()->selectionModel()->isColumnSelected(columns.at(column));
+    }
+    bool isRowSelected(int row) const override
+    {
+        return view()->selectionModel() && view()->selectionModel()->isRowSelected(row);
+    }
+
+    // The grid selects one cell at a time, as the user moves; assistive
+    // technology does not select whole rows or columns in it.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+
+    void modelChange(QAccessibleTableModelChangeEvent *) override { forgetCells(); }
+
+private:
+    QTableView *view() const { return static_cast<QTableView *>(widget()); }
+    int modelColumnCount() const { return view()->model() ? view()->model()->columnCount() : 0; }
+
+    // The interface of one cell, made once and kept until the model changes.
+    QAccessibleInterface *cell(int row, int column) const
+    {
+        const QPair<int, int> key(row, column);
+        if (const auto found = m_cells.constFind(key); found != m_cells.cend())
+            return QAccessible::accessibleInterface(*found);
+        auto *made = new TableCell(view(), row, column);
+        m_cells.insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    void forgetCells()
+    {
+        for (const QAccessible::Id id : std::as_const(m_cells))
+            QAccessible::deleteAccessibleInterface(id);
+        m_cells.clear();
+    }
+
+    mutable QHash<QPair<int, int>, QAccessible::Id> m_cells;
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TForm1") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    if (className == QLatin1String("QTableView"))
+        return new ShownColumnsTable(static_cast<QTableView *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+namespace Accessible {
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace Accessible

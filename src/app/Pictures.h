@@ -1,0 +1,19 @@
+// The banner and the window icon, sharp on screens with more device pixels per
+// pixel than one.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace Pictures {
+
+// The banner, 619 x 97 pixels, for a screen with `ratio` device pixels per
+// pixel: the picture drawn at twice the pixels above a ratio of one, smoothly
+// scaled to the ratio's own device pixels where it is not two.
+QPixmap banner(qreal ratio);
+
+// The window icon: the images of the icon file, and larger ones for title bars
+// and task bars that draw it with more device pixels.
+QIcon windowIcon();
+
+} // namespace Pictures

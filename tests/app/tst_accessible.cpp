@@ -1,0 +1,176 @@
+// What a screen reader is told about the window: a window named by its caption,
+// controls named in Chinese, and a grid that offers the columns the user sees,
+// in the order the user sees them, and nothing of the hidden ones.
+#include "WindowFixture.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+int modelColumnOf(const QTableView *grid, const QString &title)
+{
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        if (grid->model()->headerData(column, Qt::Horizontal).toString() == title)
+            return column;
+    }
+    return -1;
+}
+
+} // namespace
+
+class tst_Accessible : public QObject
+{
+    Q_OBJECT
+private slots:
+    void windowIsAWindowNamedByItsCaption();
+    void controlNames_data();
+    void controlNames();
+    void gridOffersTheShownColumns_data();
+    void gridOffersTheShownColumns();
+};
+
+void tst_Accessible::windowIsAWindowNamedByItsCaption()
+{
+    WindowFixture window;
+    QAccessibleInterface *iface = accessible(window.form());
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Velmora1.01.20160122"));
+}
+
+void tst_Accessible::controlNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name"); // empty: the control's own text
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("grid") << "DBGrid1" << "方剂列表" << "";
+    QTest::newRow("detail memo") << "Memo_Info" << "方剂详情" << "";
+    QTest::newRow("keyword box") << "searchkeyword" << "搜索关键词" << "";
+    QTest::newRow("version box") << "Edit_SoftVer" << "软件版本" << "";
+    QTest::newRow("change notes") << "Memo1" << "版本更新说明" << "";
+    QTest::newRow("status bar") << "StatusBar1" << "状态栏" << "";
+    QTest::newRow("status panel with the count") << "StatusPanel0" << "" << "状态";
+    QTest::newRow("empty status panel") << "StatusPanel1" << "空白栏" << "";
+    QTest::newRow("banner") << "Image1" << "Velmora 中医方剂速查" << "单击打开官方网站";
+    QTest::newRow("site label") << "Label3" << "" << "单击打开官方网站";
+    QTest::newRow("button") << "Button_Search" << "" << "";
+}
+
+void tst_Accessible::controlNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    WindowFixture window;
+    auto *widget = window.form()->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    if (name.isEmpty())
+        name = widget->property("text").toString();
+    QVERIFY(!name.isEmpty());
+    QAccessibleInterface *iface = accessible(widget);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), description);
+}
+
+void tst_Accessible::gridOffersTheShownColumns_data()
+{
+    QTest::addColumn<QString>("keyword"); // empty: the list
+    QTest::addColumn<int>("moveFrom");    // a column the user drags, -1 for none
+    QTest::addColumn<int>("moveTo");
+    QTest::addColumn<QStringList>("titles");
+
+    QTest::newRow("list") << "" << -1 << -1 << QStringList{"方名", "出处", "分类"};
+    QTest::newRow("list, 分类 dragged before 方名") << "" << 3 << 1 << QStringList{"分类", "方名", "出处"};
+    QTest::newRow("search") << "平喘" << -1 << -1
+                            << QStringList{"方名", "分类", "组成", "方诀", "功用", "主治", "用法", "禁忌",
+                                           "方解", "化裁", "附方", "附注", "文献", "研究", "运用"};
+}
+
+void tst_Accessible::gridOffersTheShownColumns()
+{
+    QFETCH(QString, keyword);
+    QFETCH(int, moveFrom);
+    QFETCH(int, moveTo);
+    QFETCH(QStringList, titles);
+
+    WindowFixture window;
+    QTableView *grid = window.grid();
+    // A screen reader has already read some of the list's cells when the user
+    // searches or moves a column; they must tell what is shown now.
+    QVERIFY(accessible(grid)->tableInterface()->cellAt(0, 0));
+    QVERIFY(accessible(grid)->tableInterface()->cellAt(1, 2));
+    if (!keyword.isEmpty()) {
+        window.keyword()->setText(keyword);
+        window.button("Button_Search")->click();
+    }
+    if (moveFrom >= 0)
+        grid->horizontalHeader()->moveSection(moveFrom, moveTo);
+    QCOMPARE(window.visibleTitles(), titles);
+
+    QAccessibleInterface *iface = accessible(grid);
+    QAccessibleTableInterface *table = iface->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(iface->role(), QAccessible::Table);
+    QCOMPARE(table->columnCount(), titles.size());
+    QCOMPARE(table->rowCount(), grid->model()->rowCount());
+    QVERIFY(table->rowCount() > 1);
+    // Every child there is stands in a shown column: a title or a cell.
+    QStringList childTitles;
+    for (int index = 0; index < iface->childCount(); ++index) {
+        if (QAccessibleInterface *child = iface->child(index)) {
+            if (child->role() == QAccessible::ColumnHeader)
+                childTitles << child->text(QAccessible::Name);
+            else
+                QVERIFY(titles.contains(child->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name)));
+        }
+    }
+    QCOMPARE(QSet<QString>(childTitles.cbegin(), childTitles.cend()),
+             QSet<QString>(titles.cbegin(), titles.cend()));
+    QCOMPARE(childTitles.size(), titles.size());
+
+    const int lastRow = table->rowCount() - 1;
+    for (int column = 0; column < titles.size(); ++column) {
+        QCOMPARE(table->columnDescription(column), titles[column]);
+        QAccessibleInterface *header = table->cellAt(0, column)->tableCellInterface()->columnHeaderCells().value(0);
+        QVERIFY(header);
+        QCOMPARE(header->role(), QAccessible::ColumnHeader);
+        QCOMPARE(header->text(QAccessible::Name), titles[column]);
+        QCOMPARE(iface->child(iface->indexOfChild(header)), header);
+        for (const int row : {0, lastRow}) {
+            QAccessibleInterface *cell = table->cellAt(row, column);
+            QVERIFY(cell);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(cell->text(QAccessible::Name),
+                     grid->model()->index(row, modelColumnOf(grid, titles[column])).data().toString());
+            QAccessibleTableCellInterface *place = cell->tableCellInterface();
+            QCOMPARE(place->rowIndex(), row);
+            QCOMPARE(place->columnIndex(), column);
+            QCOMPARE(place->columnHeaderCells(), QList<QAccessibleInterface *>{header});
+            QCOMPARE(cell->parent(), iface);
+            QCOMPARE(iface->child(iface->indexOfChild(cell)), cell);
+        }
+    }
+    QCOMPARE(table->cellAt(0, titles.size()), nullptr);
+    QCOMPARE(table->cellAt(table->rowCount(), 0), nullptr);
+
+    // The cell under the pointer is the one shown there.
+    const QModelIndex current = grid->currentIndex();
+    const QPoint centre = grid->viewport()->mapToGlobal(grid->visualRect(current).center());
+    QAccessibleInterface *underPointer = iface->childAt(centre.x(), centre.y());
+    QVERIFY(underPointer);
+    QCOMPARE(underPointer->text(QAccessible::Name), current.data().toString());
+    QVERIFY(underPointer->rect().contains(centre));
+}
+
+QTEST_MAIN(tst_Accessible)
+#include "tst_accessible.moc"

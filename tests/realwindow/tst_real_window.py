@@ -1,0 +1,192 @@
+#!/usr/bin/python3
+"""The program in a real X session, used through the accessibility bus as a
+screen reader user uses it: it finds the window by its title, reads the count,
+clicks a row with the real pointer, reads the prescription, searches, presses
+and drags on the banner, and closes the window, after which the database file
+must be gone. A stand-in browser writes down the addresses the program opens.
+
+Usage: tst_real_window.py PROGRAM
+The steps run in order on one running program; each later step relies on the
+state the earlier ones left.
+"""
+
+import os
+import signal
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import PrivateDesktop, accessibility, wait_until  # noqa: E402
+import velmora_window  # noqa: E402
+from velmora_window import text_of  # noqa: E402
+
+PROGRAM = None
+CAPTION = "Velmora1.01.20160122"
+
+
+class RealWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.desktop = PrivateDesktop()
+        cls.desktop.__enter__()
+        try:
+            cls.atspi = accessibility(cls.desktop)
+            cls.window = velmora_window.start(cls.desktop, cls.atspi, PROGRAM, cls.tmp.name)
+        except BaseException:
+            cls.desktop.stop()
+            cls.tmp.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.desktop.stop()
+        finally:
+            cls.tmp.cleanup()
+
+    def assertShownColumns(self, titles):
+        """The grid offers exactly `titles` as its columns, and each title cell
+        stands on screen, left to right, with a width."""
+        self.assertEqual(self.window.table_columns(), titles)
+        table = self.window.grid().queryTable()
+        lefts = []
+        for column in range(table.nColumns):
+            header = table.getColumnHeader(column)
+            self.assertEqual(header.getRoleName(), "table column header")
+            self.assertEqual(header.name, titles[column])
+            extents = header.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+            self.assertGreater(extents.width, 0, titles[column])
+            lefts.append(extents.x)
+        self.assertEqual(lefts, sorted(set(lefts)))
+
+    def test_1_window_and_controls_are_named(self):
+        frame = self.window.frame
+        self.assertEqual(frame.getRoleName(), "frame")
+        self.assertEqual(frame.name, CAPTION)
+        # (role, name) of every control a user meets on the first page.
+        controls = [
+            ("image", "Velmora 中医方剂速查"),
+            ("page tab", "信息管理"),
+            ("page tab", "关于我们"),
+            ("table", "方剂列表"),
+            ("push button", "复制"),
+            ("push button", "刷新"),
+            ("push button", "搜索"),
+            ("text", "搜索关键词"),
+            ("text", "方剂详情"),
+            ("label", "所有数据均收集互联网，仅供参考。"),
+            ("push button", "退出"),
+            ("push button", "软件升级"),
+            ("push button", "Corvelle"),
+            ("status bar", "状态栏"),
+        ]
+        for role, name in controls:
+            with self.subTest(role=role, name=name):
+                self.window.named(role, name)
+        # The about page's controls are there too, though not showing.
+        about = [("text", "软件版本"), ("text", "版本更新说明"), ("label", "软件版本：")]
+        for role, name in about:
+            with self.subTest(role=role, name=name):
+                self.assertEqual(len(self.window.find_all(role, lambda n, name=name: n.name == name)), 1)
+        self.assertEqual(text_of(self.window.named("text", "搜索关键词")), "请输入搜索关键词")
+
+    def test_2_list_shows_count_and_its_columns(self):
+        self.assertEqual(self.window.status(), "共150条信息")
+        self.assertEqual(self.window.status_panels()[0].description, "状态")
+        self.assertShownColumns(["方名", "出处", "分类"])
+        self.assertEqual(self.window.grid().queryTable().nRows, 150)
+
+    def test_3_row_click_shows_the_deciphered_composition(self):
+        table = self.window.grid().queryTable()
+        cell = table.getAccessibleAt(1, 2)  # 桂枝汤's source, second row
+        self.assertEqual(table.getAccessibleAt(1, 0).name, "桂枝汤")
+        self.window.click(cell)
+        memo = self.window.named("text", "方剂详情")
+        text = wait_until(lambda: text_of(memo), "the detail text")
+        self.assertIn("【方名】桂枝汤\n", text)
+        self.assertIn("【组成】桂枝9g 芍药9g 生姜9g 大枣3枚 炙甘草6g\n", text)
+        self.assertTrue(text.startswith("\n【方名】"), text[:40])
+
+    def test_3b_keys_move_the_focus_through_the_shown_cells(self):
+        # A screen reader says the cell that takes the focus; it must be the one
+        # the user moved to.
+        table = self.window.grid().queryTable()
+        self.window.click(table.getAccessibleAt(1, 0))
+        self.window.wait_for_focus("桂枝汤")
+        for key, row, column in [("Down", 2, 0), ("Right", 2, 1), ("Right", 2, 2), ("Up", 1, 2)]:
+            with self.subTest(key=key, row=row, column=column):
+                self.desktop.run("xdotool", "key", key)
+                self.window.wait_for_focus(table.getAccessibleAt(row, column).name)
+
+    def test_4_search_shows_its_result_and_its_columns(self):
+        self.assertEqual(self.window.search("平喘"), "关于平喘的信息,共搜索到4条")
+        columns = self.window.table_columns()
+        self.assertEqual(columns[:2], ["方名", "分类"])
+        self.assertNotIn("编号", columns)
+        self.assertNotIn("出处", columns)
+        self.assertShownColumns(columns)
+        table = self.window.grid().queryTable()
+        self.assertEqual(table.nRows, 4)
+        # From 方名 the right arrow goes to 分类: the hidden 出处 is skipped.
+        self.window.click(table.getAccessibleAt(1, 0))
+        self.window.wait_for_focus(table.getAccessibleAt(1, 0).name)
+        self.desktop.run("xdotool", "key", "Right")
+        self.window.wait_for_focus(table.getAccessibleAt(1, 1).name)
+
+    def test_5_banner_opens_the_site_only_on_a_true_click(self):
+        banner = self.window.named("image", "Velmora 中医方剂速查")
+        x, y = self.window.centre(banner)
+        below = (x, y + 300)  # over the grid, off the banner
+        gestures = [  # (gesture, whether it is a click)
+            ("released 300 px below", [(x, y), below], False),
+            ("pressed and released inside", [(x, y), (x + 3, y)], True),
+            ("dragged off and back inside", [(x, y), below, (x - 3, y)], True),
+            ("released 300 px below again", [(x, y), below], False),
+        ]
+        # After each gesture the upgrade button is clicked. The program handles
+        # the gesture first, so once the upgrade page is open, whatever the
+        # gesture opened is open too. The click elsewhere also keeps a gesture's
+        # press from being the second press of a double click with the last.
+        upgrade_button = self.window.centre(self.window.named("push button", "软件升级"))
+        self.desktop.click(*upgrade_button)
+        upgrade = wait_until(self.window.opened, "the upgrade page to open")[0]
+
+        def opened(address_is_upgrade):
+            return [a for a in self.window.opened() if (a == upgrade) == address_is_upgrade]
+
+        site_opened = 0
+        for number, (name, points, click) in enumerate(gestures, start=2):
+            with self.subTest(name):
+                self.desktop.press_move_release(points)
+                self.desktop.click(*upgrade_button)
+                wait_until(lambda: len(opened(True)) >= number, "the upgrade page to open")
+                site_opened += click
+                self.assertEqual(len(opened(False)), site_opened)
+        site = opened(False)
+        self.assertEqual(len(set(site)), 1, site)
+        self.assertTrue(site[0].endswith("/?v=Velmora1.01.20160122"), site[0])
+
+    def test_6_closing_removes_the_database_file(self):
+        self.assertTrue(self.window.database_exists())
+        self.assertEqual(self.window.close(), 0)
+        self.assertFalse(self.window.database_exists())
+        self.assertEqual(os.listdir(self.tmp.name), [])
+
+
+def stop_on_terminate(*_):
+    # A test run that is stopped still ends everything it started and removes
+    # its temporary directory.
+    if hasattr(RealWindow, "desktop"):
+        RealWindow.tearDownClass()
+    os._exit(1)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    signal.signal(signal.SIGTERM, stop_on_terminate)
+    signal.signal(signal.SIGINT, stop_on_terminate)
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""Takes the README's screenshots of the list page from the real window on a
+private X desktop, at scale 1 and at scale 2, with the third prescription clicked:
+  docs/screenshot-list.png       619 x 627
+  docs/screenshot-list-2x.png    1238 x 1254
+
+Usage: take-screenshots.py PROGRAM    (run by hand; needs the test_packages and
+asset_packages of tools/packages.sh)
+"""
+
+import os
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "realwindow"))
+from desktop import PrivateDesktop, accessibility, wait_until  # noqa: E402
+import velmora_window  # noqa: E402
+from velmora_window import text_of  # noqa: E402
+
+SHOTS = [("1", "docs/screenshot-list.png"), ("2", "docs/screenshot-list-2x.png")]
+
+
+def take(program, scale, path):
+    with tempfile.TemporaryDirectory() as tmp, PrivateDesktop(1600, 1400) as desktop:
+        desktop.env["QT_SCALE_FACTOR"] = scale
+        atspi = accessibility(desktop)
+        window = velmora_window.start(desktop, atspi, program, tmp)
+        try:
+            window.click(window.grid().queryTable().getAccessibleAt(2, 0))
+            memo = window.named("text", "方剂详情")
+            wait_until(lambda: text_of(memo), "the detail text")
+            # The pointer out of the way, so that nothing is hovered.
+            desktop.run("xdotool", "mousemove", "1590", "1390")
+            window_id = desktop.run("xdotool", "search", "--pid", str(window.process.pid),
+                                    "--onlyvisible", "--name", "^Velmora").split()[0]
+            time.sleep(0.5)
+            desktop.run("import", "-window", window_id, "-strip",
+                        "-define", "png:exclude-chunks=date,time", os.path.join(ROOT, path))
+        finally:
+            window.close()
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    program = os.path.abspath(sys.argv[1])
+    for scale, path in SHOTS:
+        # One desktop per process: the accessibility bindings keep their first bus.
+        if os.fork() == 0:
+            try:
+                take(program, scale, path)
+                os._exit(0)
+            except BaseException as error:  # report and end the child whatever happened
+                print(f"take-screenshots: {path}: {error}", file=sys.stderr)
+                os._exit(1)
+        _, status = os.wait()
+        if status != 0:
+            sys.exit(1)
+        print(f"take-screenshots: wrote {path}")
+
+
+if __name__ == "__main__":
+    main()
