@@ -63,10 +63,12 @@ done < <(tag image)
 echo "== the unpacked program"
 # The temporary directory is the program's alone: Qt's runtime directory is
 # elsewhere. ASan, when the build uses it, would refuse a library preloaded
-# ahead of it.
+# ahead of it; and with the probe loaded first, Qt's resource registry goes
+# before the program's resources are unregistered at exit, which LeakSanitizer
+# reports as a leak inside Qt. The window tests check the program for leaks.
 seen=$(cd "$work" && env -u DISPLAY QT_QPA_PLATFORM=offscreen TMPDIR="$work/tmp" \
-    XDG_RUNTIME_DIR="$work/runtime" \
-    LD_PRELOAD="$probe" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    XDG_RUNTIME_DIR="$work/runtime" LD_PRELOAD="$probe" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0" \
     timeout 60 "$program" 2>"$work/stderr") \
     || { status=$?; cat "$work/stderr"; fail "the program ended with status $status"; }
 echo "$seen"
