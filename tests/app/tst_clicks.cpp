@@ -1,36 +1,15 @@
 // Clicks on the controls that have no click of their own: the banner and the
 // site's label open the web site, a click into the keyword box empties it. A
 // click counts as on a button: pressed and released over the control.
+#include "StandInBrowser.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 
 namespace {
-
-// Stands in for the user's browser and counts the addresses it is handed.
-class Browser : public QObject
-{
-    Q_OBJECT
-public:
-    Browser()
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~Browser() override
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    int opened = 0;
-
-public slots:
-    void open(const QUrl &) { ++opened; }
-};
 
 // One step of a gesture: what the mouse does, and where, relative to the
 // control's top-left corner. "Elsewhere" presses on the window's bottom label.
@@ -99,7 +78,7 @@ void tst_Clicks::gesture()
     QFETCH(Gesture, gesture);
     QFETCH(bool, clicked);
 
-    Browser browser;
+    StandInBrowser browser;
     WindowFixture window;
     if (control == QLatin1String("Label3"))
         window.control<QTabWidget>("PageControl1")->setCurrentIndex(1);
@@ -134,10 +113,10 @@ void tst_Clicks::gesture()
 
     if (control == QLatin1String("searchkeyword")) {
         QCOMPARE(window.keyword()->text(), clicked ? QString() : initialKeyword);
-        QCOMPARE(browser.opened, 0);
+        QCOMPARE(browser.opened.size(), 0);
     } else {
         // A click opens the site once, however many presses it took.
-        QCOMPARE(browser.opened, clicked ? 1 : 0);
+        QCOMPARE(browser.opened.size(), clicked ? 1 : 0);
         QCOMPARE(window.keyword()->text(), initialKeyword);
     }
     QVERIFY(window.messages.isEmpty());

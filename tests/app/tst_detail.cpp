@@ -1,5 +1,6 @@
 // The detail view: the labelled text a click on a row puts into the memo, the
 // clicks and moves that leave it alone, and copying it to the clipboard.
+#include "UserInput.h"
 #include "WindowFixture.h"
 
 #include "DataTable.h"
@@ -50,21 +51,6 @@ QList<QVariantList> plainRows(int count)
     for (int number = 1; number <= count; ++number)
         rows << WindowFixture::row(number);
     return rows;
-}
-
-// Types `text` key by key, Chinese included, as an input method delivers it.
-void typeText(QWidget *target, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void turnWheel(QWidget *target, int delta)
-{
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
 }
 
 QPoint sectionCentre(const QHeaderView *header, int section)

@@ -1,6 +1,7 @@
 // Editing the list: changes wait in the row until it is left and are then written
 // as one row; new rows, deletion, Esc, the checks that refuse a row, and what the
 // temporary file holds, read through a connection of the test's own.
+#include "UserInput.h"
 #include "WindowFixture.h"
 
 #include "DataTable.h"
@@ -93,21 +94,6 @@ QLineEdit *editCell(WindowFixture &window, int column)
     if (editor)
         editor->selectAll();
     return editor;
-}
-
-// Types `text` key by key, Chinese included, as an input method delivers it.
-void typeText(QWidget *target, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void turnWheel(QWidget *target, int delta)
-{
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
 }
 
 // Runs one step of a user's session:

@@ -1,5 +1,6 @@
 // The list and the mouse wheel over it.
 #include "DataTable.h"
+#include "UserInput.h"
 #include "WindowFixture.h"
 
 #include <QHeaderView>
@@ -8,14 +9,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-void turnWheel(QWidget *target, int delta)
-{
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
-}
 
 // Collects the region that a widget repaints.
 class RepaintRecorder : public QObject

@@ -1,33 +1,12 @@
 // The four links: what address each hands to the browser for a version text,
 // under the addresses this build was configured with.
+#include "StandInBrowser.h"
 #include "WebLinks.h"
 #include "WindowFixture.h"
 
-#include <QDesktopServices>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
-
-// Stands in for the user's browser: remembers every address it is handed.
-class Browser : public QObject
-{
-    Q_OBJECT
-public:
-    Browser()
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~Browser() override
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class tst_WebLinks : public QObject
 {
@@ -83,7 +62,7 @@ void tst_WebLinks::linkOpensAddress()
     QFETCH(QString, base);
     QFETCH(QString, query);
 
-    Browser browser;
+    StandInBrowser browser;
     WindowFixture window;
     window.control<QLineEdit>("Edit_SoftVer")->setText(version);
     QWidget *target = window.form()->findChild<QWidget *>(control);
@@ -107,7 +86,7 @@ void tst_WebLinks::linkOpensAddress()
 
 void tst_WebLinks::everyClickOpensAgain()
 {
-    Browser browser;
+    StandInBrowser browser;
     WindowFixture window;
     QTest::mouseClick(window.button("Button_Web"), Qt::LeftButton);
     window.control<QLineEdit>("Edit_SoftVer")->setText(QStringLiteral("2"));
