@@ -1,12 +1,15 @@
-// The program's one query. Opening it runs its statement and reads the whole
-// result, so the record count is exact once it is open and the current row can
-// move in both directions. Every field reads as text; NULL reads as empty text.
+// The program's one query. Opening it counts the rows of its result and runs its
+// statement, so the record count is exact once it is open; rows are read from the
+// result in blocks, the first time one of them is asked for, and kept, so that the
+// current row can move in both directions. Every field reads as text; NULL reads
+// as empty text.
 //
 // The current row can be edited. Its changes wait in a row buffer, shown in place
 // of the stored values, until the row is posted: by post(), or by any move away
 // from it, which posts first and does not move when the post fails. A new row
 // (insert, append) exists only in the buffer until it is posted; posted unchanged,
-// it is dropped instead. Writes assume that a result's positions are the table's
+// it is dropped instead. Before the first write the rest of the result is read,
+// so that the result stays the one the statement gave. Writes assume that a result's positions are the table's
 // own column positions, as they are for every statement of DataTable.
 #pragma once
 
@@ -21,8 +24,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class AdoConnection;
+class QSqlQuery;
 
 // Why a row was not posted, or the current row did not move: a value that breaks
 // a rule, or the database's error.
@@ -39,6 +44,7 @@ class AdoQuery : public QObject
     Q_OBJECT
 public:
     explicit AdoQuery(AdoConnection *connection, QObject *parent = nullptr);
+    ~AdoQuery() override;
 
     // The statement run by the next open, and the values of its positional
     // parameters. Setting the statement clears the parameters.
@@ -105,6 +111,11 @@ signals:
 private:
     QSqlError notOpenError() const;
     int storedRow(int row) const;
+    const QVariantList *storedValues(int stored) const;
+    QString storedText(int stored, int position) const;
+    void readUpTo(int stored) const;
+    QSqlError readAll();
+    QSqlError countRows(int *count) const;
     void moveTo(int row);
     PostError checkBuffer() const;
     QSqlError countOtherNames(const QString &name, int *count) const;
@@ -116,7 +127,13 @@ private:
     QVariantList m_parameters;
     bool m_open = false;
     QStringList m_fieldNames;
-    QList<QStringList> m_rows;
+    // The rows read so far, the rows of the result still to read, and the running
+    // statement they come from. Reading ahead changes nothing that can be seen, so
+    // a const read may do it.
+    mutable QList<QVariantList> m_rows;
+    mutable int m_unread = 0;
+    mutable std::unique_ptr<QSqlQuery> m_result;
+    mutable QSqlError m_readError;
     int m_currentRow = -1;
     RowBuffer m_buffer;
     std::function<bool(int, const QString &)> m_valueCheck;
