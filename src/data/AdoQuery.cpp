@@ -40,16 +40,12 @@ QSqlError AdoQuery::open()
         return result->lastError();
     for (const QVariant &value : std::as_const(m_parameters))
         result->addBindValue(value);
-    if (!result->exec())
-        return result->lastError();
     int count = 0;
     if (const QSqlError error = countRows(&count); error.isValid())
         return error;
-
     QStringList names;
-    const QSqlRecord record = result->record();
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    if (const QSqlError error = readFieldNames(&names); error.isValid())
+        return error;
 
     emit aboutToChange();
     m_fieldNames = names;
@@ -85,29 +81,57 @@ int AdoQuery::recordCount() const
     return int(m_rows.size()) + m_unread + (m_buffer.isNew() ? 1 : 0);
 }
 
+// Runs `select` over the rows of the statement. The closing parenthesis on a line
+// of its own ends the statement even after a line comment.
+QSqlError AdoQuery::runOverResult(const QString &select, QSqlQuery *query) const
+{
+    if (!query->prepare(select.arg(m_sql + u'\n')))
+        return query->lastError();
+    for (const QVariant &value : std::as_const(m_parameters))
+        query->addBindValue(value);
+    if (!query->exec())
+        return query->lastError();
+    return {};
+}
+
 // The rows of the result, counted by the database without handing them over.
 QSqlError AdoQuery::countRows(int *count) const
 {
     QSqlQuery query(m_connection->database());
-    // The closing parenthesis on a line of its own ends the statement even after a
-    // line comment.
-    if (!query.prepare(QStringLiteral("select count(*) from (%1\n)").arg(m_sql)))
-        return query.lastError();
-    for (const QVariant &value : std::as_const(m_parameters))
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
+    if (const QSqlError error = runOverResult(QStringLiteral("select count(*) from (%1)"), &query);
+        error.isValid())
+        return error;
+    if (!query.next())
         return query.lastError();
     *count = query.value(0).toInt();
     return {};
 }
 
-// Reads the result up to the stored row `stored`, a block at least. When the
-// result ends early or fails, the rows it did not give stay unread and read as
-// empty, and the error is kept for readAll().
+// The result's columns, from a run that stops before its first row.
+QSqlError AdoQuery::readFieldNames(QStringList *names) const
+{
+    QSqlQuery query(m_connection->database());
+    if (const QSqlError error = runOverResult(QStringLiteral("select * from (%1) limit 0"), &query);
+        error.isValid())
+        return error;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        *names << record.fieldName(i);
+    return {};
+}
+
+// Reads the result up to the stored row `stored`, a block at least; the statement
+// runs when the first row is read. When it fails or ends early, the rows it did
+// not give stay unread and read as empty, and the error is kept for readAll().
 void AdoQuery::readUpTo(int stored) const
 {
     if (!m_result)
         return;
+    if (!m_result->isActive() && !m_result->exec()) {
+        m_readError = m_result->lastError();
+        m_result.reset();
+        return;
+    }
     const int last = qMax(stored, int(m_rows.size()) + blockSize - 1);
     while (m_unread > 0 && m_rows.size() <= last) {
         if (!m_result->next()) {

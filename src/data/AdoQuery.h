@@ -1,6 +1,6 @@
-// The program's one query. Opening it counts the rows of its result and runs its
-// statement, so the record count is exact once it is open; rows are read from the
-// result in blocks, the first time one of them is asked for, and kept, so that the
+// The program's one query. Opening it counts the rows of its result and learns its
+// columns, so the record count is exact once it is open; the statement runs when a
+// row is first asked for, and its rows are read in blocks and kept, so that the
 // current row can move in both directions. Every field reads as text; NULL reads
 // as empty text.
 //
@@ -9,8 +9,9 @@
 // from it, which posts first and does not move when the post fails. A new row
 // (insert, append) exists only in the buffer until it is posted; posted unchanged,
 // it is dropped instead. Before the first write the rest of the result is read,
-// so that the result stays the one the statement gave. Writes assume that a result's positions are the table's
-// own column positions, as they are for every statement of DataTable.
+// so that the result stays the one the statement gave. Writes assume that a
+// result's positions are the table's own column positions, as they are for every
+// statement of DataTable.
 #pragma once
 
 #include "DataTable.h"
@@ -115,7 +116,9 @@ private:
     QString storedText(int stored, int position) const;
     void readUpTo(int stored) const;
     QSqlError readAll();
+    QSqlError runOverResult(const QString &select, QSqlQuery *query) const;
     QSqlError countRows(int *count) const;
+    QSqlError readFieldNames(QStringList *names) const;
     void moveTo(int row);
     PostError checkBuffer() const;
     QSqlError countOtherNames(const QString &name, int *count) const;
