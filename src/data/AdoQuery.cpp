@@ -9,8 +9,9 @@ using namespace DataTable;
 
 namespace {
 
-// Rows read at a time: a few screens of a grid.
-constexpr int blockSize = 256;
+// Rows read at a time: a few screens of a grid. Rows with long texts take some
+// microseconds each, so reading far ahead of the screen would cost the first paint.
+constexpr int blockSize = 64;
 
 } // namespace
 
