@@ -9,9 +9,10 @@ using namespace DataTable;
 
 namespace {
 
-// Rows read at a time: a few screens of a grid. Rows with long texts take some
-// microseconds each, so reading far ahead of the screen would cost the first paint.
-constexpr int blockSize = 64;
+// Rows read at a time: a few screens of a grid, as many as a QSqlQueryModel reads.
+// Until the last row is read the statement stays open, and with it a read lock on
+// the database file that keeps other connections from writing.
+constexpr int blockSize = 256;
 
 } // namespace
 
