@@ -155,8 +155,9 @@ void AdoQuery::readUpTo(int stored) const
         m_result.reset();
 }
 
-// Reads every row still unread and ends the statement, so that the database
-// writes nothing while it runs and the result does not grow by rows written now.
+// Reads every row still unread and ends the statement before a write: the
+// database holds back the commit of a write while a statement of the same
+// connection is still reading, and that statement could give the written row too.
 QSqlError AdoQuery::readAll()
 {
     readUpTo(int(m_rows.size()) + m_unread - 1);
