@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -39,12 +40,20 @@ QString ExtractResourceToFile(const QString &name, const QString &type, const QS
     // Resource types are looked up without regard to case; they are stored in
     // upper case.
     const QResource resource(QStringLiteral(":/%1/%2").arg(type.toUpper(), name));
-    // The content as it lies in the program, or unpacked once when it is stored
-    // compressed, so that it goes to the file in one write.
-    const QByteArray content = resource.isValid() ? resource.uncompressedData() : QByteArray();
-    if (content.isNull())
+    if (!resource.isValid())
         return QStringLiteral("resource %1/%2 not found").arg(type, name);
-    return file.create(fileName, content);
+    // Stored as it is, the content is written straight from where it lies mapped
+    // from the program's file, and let go as it is written, so that it never all
+    // takes memory at once. Stored compressed, it is unpacked in memory first.
+    if (resource.compressionAlgorithm() == QResource::NoCompression) {
+        const auto *data = reinterpret_cast<const char *>(resource.data());
+        return file.create(fileName, QByteArray::fromRawData(data, resource.size()),
+                           ExclusiveFile::Content::Mapped);
+    }
+    const QByteArray content = resource.uncompressedData();
+    if (content.isNull())
+        return QStringLiteral("resource %1/%2 cannot be unpacked").arg(type, name);
+    return file.create(fileName, content, ExclusiveFile::Content::InMemory);
 }
 
 ExclusiveFile::~ExclusiveFile()
@@ -82,7 +91,7 @@ void ExclusiveFile::removeStale(const QString &path)
     DeleteFileW(wide(path));
 }
 
-QString ExclusiveFile::create(const QString &path, const QByteArray &content)
+QString ExclusiveFile::create(const QString &path, const QByteArray &content, Content)
 {
     HANDLE h = CreateFileW(wide(path), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
@@ -156,6 +165,18 @@ QString privateRuntimeDirectory()
     return own ? QDir::cleanPath(path) : QString();
 }
 
+// Lets go of the whole pages of data[from, to) that the process has read. They
+// are mapped read-only from a file, which gives them again if they are read again.
+void releaseMappedPages(const char *data, qsizetype from, qsizetype to)
+{
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr start = qMax(first, quintptr(data + from) & ~(page - 1));
+    const quintptr end = quintptr(data + to) & ~(page - 1);
+    if (start < end)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+}
+
 // Whether `name` names the regular file open on `fd`, itself and not through a link.
 bool namesFile(const QByteArray &name, int fd)
 {
@@ -183,7 +204,7 @@ void ExclusiveFile::removeStale(const QString &path)
     ::close(fd);
 }
 
-QString ExclusiveFile::create(const QString &path, const QByteArray &content)
+QString ExclusiveFile::create(const QString &path, const QByteArray &content, Content kind)
 {
     if (path.isEmpty())
         return QStringLiteral("there is no temporary directory");
@@ -197,9 +218,12 @@ QString ExclusiveFile::create(const QString &path, const QByteArray &content)
         ::close(fd);
         return QStringLiteral("%1 is in use by another copy of the program").arg(path);
     }
+    // Large blocks: few calls, and little of mapped content read at a time.
+    constexpr qsizetype blockSize = 8 << 20;
     qsizetype done = 0;
     while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        const qsizetype size = qMin(blockSize, content.size() - done);
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -208,6 +232,8 @@ QString ExclusiveFile::create(const QString &path, const QByteArray &content)
             ::close(fd);
             return error;
         }
+        if (kind == Content::Mapped)
+            releaseMappedPages(content.constData(), done, done + n);
         done += n;
     }
     m_fd = fd;

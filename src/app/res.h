@@ -25,9 +25,13 @@ public:
     // running copy holds, or that cannot be removed, stays; nothing is reported.
     static void removeStale(const QString &path);
 
+    // Where content lies: in the process's own memory, or mapped read-only from a
+    // file, so that its pages can be let go once written.
+    enum class Content { InMemory, Mapped };
+
     // Creates `path` and writes `content` to it; an existing file is an error.
     // Returns an error text, empty on success.
-    QString create(const QString &path, const QByteArray &content);
+    QString create(const QString &path, const QByteArray &content, Content kind);
 
     // Deletes the file, if its name still names the file this object holds, and
     // releases it. Does nothing when no file is held.

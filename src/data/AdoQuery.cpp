@@ -7,11 +7,22 @@
 
 using namespace DataTable;
 
+namespace {
+
+// Rows read at a time: a few screens of a grid, as many as a QSqlQueryModel reads.
+// Until the last row is read the statement stays open, and with it a read lock on
+// the database file that keeps other connections from writing.
+constexpr int blockSize = 256;
+
+} // namespace
+
 AdoQuery::AdoQuery(AdoConnection *connection, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
 {
 }
+
+AdoQuery::~AdoQuery() = default;
 
 void AdoQuery::setSql(const QString &sql)
 {
@@ -25,35 +36,26 @@ QSqlError AdoQuery::open()
     if (const QSqlError error = m_connection->connect(); error.isValid())
         return error;
 
-    QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    if (!query.prepare(m_sql))
-        return query.lastError();
+    auto result = std::make_unique<QSqlQuery>(m_connection->database());
+    result->setForwardOnly(true);
+    if (!result->prepare(m_sql))
+        return result->lastError();
     for (const QVariant &value : std::as_const(m_parameters))
-        query.addBindValue(value);
-    if (!query.exec())
-        return query.lastError();
-
+        result->addBindValue(value);
+    int count = 0;
+    if (const QSqlError error = countRows(&count); error.isValid())
+        return error;
     QStringList names;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList row;
-        row.reserve(names.size());
-        for (int i = 0; i < names.size(); ++i)
-            row << query.value(i).toString();
-        rows << row;
-    }
-    if (query.lastError().isValid())
-        return query.lastError();
+    if (const QSqlError error = readFieldNames(&names); error.isValid())
+        return error;
 
     emit aboutToChange();
     m_fieldNames = names;
-    m_rows = rows;
+    m_unread = count;
+    if (count > 0)
+        m_result = std::move(result);
     m_open = true;
-    m_currentRow = m_rows.isEmpty() ? -1 : 0;
+    m_currentRow = count == 0 ? -1 : 0;
     emit changed();
     emit currentRowChanged(m_currentRow);
     return {};
@@ -67,6 +69,9 @@ void AdoQuery::close()
     m_open = false;
     m_fieldNames.clear();
     m_rows.clear();
+    m_unread = 0;
+    m_result.reset();
+    m_readError = {};
     m_currentRow = -1;
     m_buffer.clear();
     emit changed();
@@ -75,7 +80,105 @@ void AdoQuery::close()
 
 int AdoQuery::recordCount() const
 {
-    return int(m_rows.size()) + (m_buffer.isNew() ? 1 : 0);
+    return int(m_rows.size()) + m_unread + (m_buffer.isNew() ? 1 : 0);
+}
+
+// Runs `select` over the rows of the statement. The closing parenthesis on a line
+// of its own ends the statement even after a line comment.
+QSqlError AdoQuery::runOverResult(const QString &select, QSqlQuery *query) const
+{
+    if (!query->prepare(select.arg(m_sql + u'\n')))
+        return query->lastError();
+    for (const QVariant &value : std::as_const(m_parameters))
+        query->addBindValue(value);
+    if (!query->exec())
+        return query->lastError();
+    return {};
+}
+
+// The rows of the result, counted by the database without handing them over.
+QSqlError AdoQuery::countRows(int *count) const
+{
+    QSqlQuery query(m_connection->database());
+    if (const QSqlError error = runOverResult(QStringLiteral("select count(*) from (%1)"), &query);
+        error.isValid())
+        return error;
+    if (!query.next())
+        return query.lastError();
+    *count = query.value(0).toInt();
+    return {};
+}
+
+// The result's columns, from a run that stops before its first row.
+QSqlError AdoQuery::readFieldNames(QStringList *names) const
+{
+    QSqlQuery query(m_connection->database());
+    if (const QSqlError error = runOverResult(QStringLiteral("select * from (%1) limit 0"), &query);
+        error.isValid())
+        return error;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        *names << record.fieldName(i);
+    return {};
+}
+
+// Reads the result up to the stored row `stored`, a block at least; the statement
+// runs when the first row is read. When it fails or ends early, the rows it did
+// not give stay unread and read as empty, and the error is kept for readAll().
+void AdoQuery::readUpTo(int stored) const
+{
+    if (!m_result)
+        return;
+    if (!m_result->isActive() && !m_result->exec()) {
+        m_readError = m_result->lastError();
+        m_result.reset();
+        return;
+    }
+    const int last = qMax(stored, int(m_rows.size()) + blockSize - 1);
+    while (m_unread > 0 && m_rows.size() <= last) {
+        if (!m_result->next()) {
+            m_readError = m_result->lastError().isValid()
+                ? m_result->lastError()
+                : QSqlError(tr("The result ended after %1 rows.").arg(m_rows.size()), {},
+                            QSqlError::StatementError);
+            m_result.reset();
+            return;
+        }
+        QVariantList row;
+        row.reserve(fieldCount());
+        for (int i = 0; i < fieldCount(); ++i)
+            row << m_result->value(i);
+        m_rows << row;
+        --m_unread;
+    }
+    if (m_unread == 0)
+        m_result.reset();
+}
+
+// Reads every row still unread and ends the statement before a write: the
+// database holds back the commit of a write while a statement of the same
+// connection is still reading, and that statement could give the written row too.
+QSqlError AdoQuery::readAll()
+{
+    readUpTo(int(m_rows.size()) + m_unread - 1);
+    return m_unread > 0 ? m_readError : QSqlError();
+}
+
+// The values of the stored row `stored`, read when needed; null outside the
+// result and for a row that could not be read.
+const QVariantList *AdoQuery::storedValues(int stored) const
+{
+    if (stored < 0)
+        return nullptr;
+    if (stored >= m_rows.size())
+        readUpTo(stored);
+    return stored < m_rows.size() ? &m_rows[stored] : nullptr;
+}
+
+QString AdoQuery::storedText(int stored, int position) const
+{
+    const QVariantList *values = storedValues(stored);
+    return values ? values->value(position).toString() : QString();
 }
 
 // The index in the stored rows of `row`; -1 for the new row and outside the result.
@@ -92,8 +195,7 @@ QString AdoQuery::fieldText(int row, int position) const
 {
     if (row == m_buffer.row() && m_buffer.holds(position))
         return m_buffer.value(position);
-    const int stored = storedRow(row);
-    return stored < 0 ? QString() : m_rows[stored].value(position);
+    return storedText(storedRow(row), position);
 }
 
 PostError AdoQuery::setCurrentRow(int row)
@@ -139,9 +241,7 @@ QSqlError AdoQuery::setFieldText(int row, int position, const QString &text)
                          QSqlError::StatementError);
     if (!m_buffer.isActive())
         m_buffer.start(row, false);
-    const int stored = storedRow(row);
-    const QString storedText = stored < 0 ? QString() : m_rows[stored].value(position);
-    if (text == storedText)
+    if (text == storedText(storedRow(row), position))
         m_buffer.dropValue(position);
     else
         m_buffer.setValue(position, text);
@@ -186,6 +286,8 @@ PostError AdoQuery::post()
         cancel();
         return {};
     }
+    if (const QSqlError error = readAll(); error.isValid())
+        return {-1, Rule::None, error};
     if (PostError refusal = checkBuffer(); refusal.isValid())
         return refusal;
     if (const QSqlError error = m_buffer.isNew() ? insertBuffer() : updateBuffer(); error.isValid())
@@ -222,6 +324,8 @@ QSqlError AdoQuery::deleteCurrent()
         cancel();
         return {};
     }
+    if (const QSqlError error = readAll(); error.isValid())
+        return error;
     const int row = m_currentRow;
     QSqlQuery remove(m_connection->database());
     if (!remove.prepare(deleteStatement()))
@@ -275,7 +379,7 @@ QSqlError AdoQuery::countOtherNames(const QString &name, int *count) const
     if (!query.prepare(nameCountStatement()))
         return query.lastError();
     query.addBindValue(name);
-    query.addBindValue(stored < 0 ? QVariant() : QVariant(m_rows[stored][Number]));
+    query.addBindValue(stored < 0 ? QVariant() : m_rows[stored][Number]);
     if (!query.exec() || !query.next())
         return query.lastError();
     *count = query.value(0).toInt();
@@ -292,8 +396,8 @@ QSqlError AdoQuery::insertBuffer()
         insert.addBindValue(value);
     if (!insert.exec())
         return insert.lastError();
-    QStringList row(m_fieldNames.size());
-    row[Number] = insert.lastInsertId().toString();
+    QVariantList row(m_fieldNames.size());
+    row[Number] = insert.lastInsertId();
     for (auto it = values.begin(); it != values.end(); ++it)
         row[it.key()] = it.value();
     m_rows.insert(m_buffer.row(), row);
@@ -303,7 +407,7 @@ QSqlError AdoQuery::insertBuffer()
 QSqlError AdoQuery::updateBuffer()
 {
     const QMap<int, QString> &values = m_buffer.values();
-    QStringList &row = m_rows[m_buffer.row()];
+    QVariantList &row = m_rows[m_buffer.row()];
     QSqlQuery update(m_connection->database());
     if (!update.prepare(updateStatement(values.keys())))
         return update.lastError();
@@ -313,7 +417,7 @@ QSqlError AdoQuery::updateBuffer()
     if (!update.exec())
         return update.lastError();
     if (update.numRowsAffected() != 1)
-        return QSqlError(tr("The row numbered %1 is no longer in the table.").arg(row[Number]), {},
+        return QSqlError(tr("The row numbered %1 is no longer in the table.").arg(row[Number].toString()), {},
                          QSqlError::StatementError);
     for (auto it = values.begin(); it != values.end(); ++it)
         row[it.key()] = it.value();

@@ -1,13 +1,17 @@
-// The program's one query. Opening it runs its statement and reads the whole
-// result, so the record count is exact once it is open and the current row can
-// move in both directions. Every field reads as text; NULL reads as empty text.
+// The program's one query. Opening it counts the rows of its result and learns its
+// columns, so the record count is exact once it is open; the statement runs when a
+// row is first asked for, and its rows are read in blocks and kept, so that the
+// current row can move in both directions. Every field reads as text; NULL reads
+// as empty text.
 //
 // The current row can be edited. Its changes wait in a row buffer, shown in place
 // of the stored values, until the row is posted: by post(), or by any move away
 // from it, which posts first and does not move when the post fails. A new row
 // (insert, append) exists only in the buffer until it is posted; posted unchanged,
-// it is dropped instead. Writes assume that a result's positions are the table's
-// own column positions, as they are for every statement of DataTable.
+// it is dropped instead. Before the first write the rest of the result is read,
+// so that the result stays the one the statement gave. Writes assume that a
+// result's positions are the table's own column positions, as they are for every
+// statement of DataTable.
 #pragma once
 
 #include "DataTable.h"
@@ -21,8 +25,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class AdoConnection;
+class QSqlQuery;
 
 // Why a row was not posted, or the current row did not move: a value that breaks
 // a rule, or the database's error.
@@ -39,6 +45,7 @@ class AdoQuery : public QObject
     Q_OBJECT
 public:
     explicit AdoQuery(AdoConnection *connection, QObject *parent = nullptr);
+    ~AdoQuery() override;
 
     // The statement run by the next open, and the values of its positional
     // parameters. Setting the statement clears the parameters.
@@ -105,6 +112,13 @@ signals:
 private:
     QSqlError notOpenError() const;
     int storedRow(int row) const;
+    const QVariantList *storedValues(int stored) const;
+    QString storedText(int stored, int position) const;
+    void readUpTo(int stored) const;
+    QSqlError readAll();
+    QSqlError runOverResult(const QString &select, QSqlQuery *query) const;
+    QSqlError countRows(int *count) const;
+    QSqlError readFieldNames(QStringList *names) const;
     void moveTo(int row);
     PostError checkBuffer() const;
     QSqlError countOtherNames(const QString &name, int *count) const;
@@ -116,7 +130,13 @@ private:
     QVariantList m_parameters;
     bool m_open = false;
     QStringList m_fieldNames;
-    QList<QStringList> m_rows;
+    // The rows read so far, the rows of the result still to read, and the running
+    // statement they come from. Reading ahead changes nothing that can be seen, so
+    // a const read may do it.
+    mutable QList<QVariantList> m_rows;
+    mutable int m_unread = 0;
+    mutable std::unique_ptr<QSqlQuery> m_result;
+    mutable QSqlError m_readError;
     int m_currentRow = -1;
     RowBuffer m_buffer;
     std::function<bool(int, const QString &)> m_valueCheck;

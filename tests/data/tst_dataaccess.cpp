@@ -30,6 +30,8 @@ private slots:
     void valueRules_data();
     void valueRules();
     void editsReachTheFileWhenPosted();
+    void largeResultBehavesAsIfReadWhole_data();
+    void largeResultBehavesAsIfReadWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -293,6 +295,119 @@ void tst_DataAccess::editsReachTheFileWhenPosted()
     QCOMPARE(source.selectionModel()->currentIndex().row(), 2);
     query.cancel();
     QCOMPARE(query.fieldText(2, Source), QStringLiteral("《新出处》"));
+}
+
+namespace {
+
+// A database of `rows` prescriptions numbered from 1, named 方1, 方2, ...
+bool makeLargeDatabase(const QString &file, int rows)
+{
+    bool made = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("large"));
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        made = db.open() && db.transaction();
+        for (const QString &sql : createStatements())
+            made = made && q.exec(sql);
+        made = made && q.prepare(QStringLiteral("INSERT INTO data (方名, 出处) VALUES (?, '出处')"));
+        for (int number = 1; made && number <= rows; ++number) {
+            q.addBindValue(QStringLiteral("方%1").arg(number));
+            made = q.exec();
+        }
+        made = made && db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("large"));
+    return made;
+}
+
+} // namespace
+
+// A result far longer than what is read at a time counts, moves, reads and
+// changes as if it were read whole when opened, and the file agrees with it.
+void tst_DataAccess::largeResultBehavesAsIfReadWhole_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<int>("found");
+
+    QTest::newRow("rows read out of order") << "read" << 0 << 1000 << 0 << QList<int>{999, 0, 256, 700}
+                                            << QStringList{"方1000", "方1", "方257", "方701"} << "方1000" << 1;
+    QTest::newRow("next at the last row") << "next" << 999 << 1000 << 999 << QList<int>{999}
+                                          << QStringList{"方1000"} << "方1000" << 1;
+    QTest::newRow("prior at the first row") << "prior" << 0 << 1000 << 0 << QList<int>{0}
+                                            << QStringList{"方1"} << "方1000" << 1;
+    QTest::newRow("edit before the rest is read") << "edit" << 5 << 1000 << 5 << QList<int>{5, 999}
+                                                  << QStringList{"新方", "方1000"} << "新方" << 1;
+    QTest::newRow("edit far down") << "edit" << 700 << 1000 << 700 << QList<int>{700, 701, 999}
+                                   << QStringList{"新方", "方702", "方1000"} << "新方" << 1;
+    QTest::newRow("insert far down") << "insert" << 600 << 1001 << 600 << QList<int>{599, 600, 601, 1000}
+                                     << QStringList{"方600", "新方", "方601", "方1000"} << "新方" << 1;
+    QTest::newRow("append after unread rows") << "append" << 0 << 1001 << 1000 << QList<int>{999, 1000}
+                                              << QStringList{"方1000", "新方"} << "新方" << 1;
+    QTest::newRow("delete far down") << "delete" << 800 << 999 << 800 << QList<int>{799, 800, 998}
+                                     << QStringList{"方800", "方802", "方1000"} << "方801" << 0;
+    QTest::newRow("delete the last row") << "delete" << 999 << 999 << 998 << QList<int>{998}
+                                         << QStringList{"方999"} << "方1000" << 0;
+}
+
+void tst_DataAccess::largeResultBehavesAsIfReadWhole()
+{
+    QFETCH(QString, action);
+    QFETCH(int, row);
+    QFETCH(int, count);
+    QFETCH(int, current);
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, names);
+    QFETCH(QString, keyword);
+    QFETCH(int, found);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.db"));
+    QVERIFY(makeLargeDatabase(file, 1000));
+    AdoConnection connection;
+    connection.setDatabaseFile(file);
+    AdoQuery query(&connection);
+    query.setSql(listStatement());
+    QVERIFY(!query.open().isValid());
+    QCOMPARE(query.recordCount(), 1000);
+
+    QVERIFY(!query.setCurrentRow(row).isValid());
+    if (action == "next") {
+        QVERIFY(!query.next().isValid());
+    } else if (action == "prior") {
+        QVERIFY(!query.prior().isValid());
+    } else if (action == "delete") {
+        QVERIFY(!query.deleteCurrent().isValid());
+    } else if (action != "read") {
+        if (action == "insert")
+            QVERIFY(!query.insert().isValid());
+        else if (action == "append")
+            QVERIFY(!query.append().isValid());
+        QVERIFY(!query.setFieldText(query.currentRow(), Name, QStringLiteral("新方")).isValid());
+        const PostError error = query.post();
+        QCOMPARE(error.error.text(), QString());
+        QCOMPARE(error.rule, Rule::None);
+    }
+
+    QCOMPARE(query.recordCount(), count);
+    QCOMPARE(query.currentRow(), current);
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(query.fieldText(rows[i], Name), names[i]);
+    AdoQuery search(&connection);
+    search.setSql(searchStatement());
+    const QString pattern = containsPattern(keyword);
+    search.setParameters({pattern, pattern, pattern});
+    QVERIFY(!search.open().isValid());
+    QCOMPARE(search.recordCount(), found);
+    query.close();
+    QVERIFY(!query.open().isValid());
+    QCOMPARE(query.recordCount(), count);
 }
 
 QTEST_GUILESS_MAIN(tst_DataAccess)
