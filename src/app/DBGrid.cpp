@@ -140,7 +140,7 @@ void showPostError(const AdoQuery *query, const PostError &error)
     if (!error.isValid())
         return;
     if (!query->isOpen())
-        Dialogs::showErrorReport(error.error.text());
+        Dialogs::showErrorReport(Texts::readErrorText());
     else
         Dialogs::showMessage(Texts::postErrorText(error));
 }

@@ -10,7 +10,7 @@ namespace Dialogs {
 
 enum class Kind {
     Plain,       // the program's own messages: one OK button, no icon
-    ErrorReport, // an error raised by the data layer, shown with its own text
+    ErrorReport, // the program cannot go on with what the user asked: an error icon
 };
 
 using MessageHook = std::function<void(Kind kind, const QString &text)>;

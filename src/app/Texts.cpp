@@ -30,6 +30,16 @@ QByteArray plainComposition(const QString &cipherHex)
 
 } // namespace
 
+QString readErrorText()
+{
+    return QStringLiteral("无法读取方剂数据，请重新启动程序后再试");
+}
+
+QString styleErrorText()
+{
+    return QStringLiteral("无法加载程序皮肤，将以默认外观运行");
+}
+
 QString countText(int count)
 {
     return QStringLiteral("共%1条信息").arg(count);

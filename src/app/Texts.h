@@ -20,6 +20,13 @@ QString compositionText(const QString &cipherHex);
 // empty, valid in the composition code page and free of control characters.
 bool isReadableComposition(const QString &cipherHex);
 
+// The message for a database that cannot be read (the list, a search, a move
+// while the list is closed). The database's own error text means nothing to the
+// user, so it is not shown.
+QString readErrorText();
+// The message for a look that could not be applied; the program goes on.
+QString styleErrorText();
+
 // The message for a row that could not be posted: the column and the rule it
 // breaks, or that the database could not take the row.
 QString postErrorText(const PostError &error);

@@ -117,7 +117,7 @@ void TForm1::Button_RefreshClick()
     if (!postGridRow())
         return;
     if (const QString error = openList(); !error.isEmpty())
-        Dialogs::showErrorReport(error);
+        Dialogs::showErrorReport(Texts::readErrorText());
 }
 
 void TForm1::Button_SearchClick()
@@ -137,7 +137,7 @@ void TForm1::Button_SearchClick()
         ADOQuery1->setSql(DataTable::searchStatement());
         ADOQuery1->setParameters({pattern, pattern, pattern});
         if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
-            Dialogs::showErrorReport(error.text());
+            Dialogs::showErrorReport(Texts::readErrorText());
             return;
         }
         found = ADOQuery1->recordCount();
@@ -148,7 +148,7 @@ void TForm1::Button_SearchClick()
         ADOQuery1->close();
         ADOQuery1->setSql(DataTable::selectAllStatement());
         if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
-            Dialogs::showErrorReport(error.text());
+            Dialogs::showErrorReport(Texts::readErrorText());
             return;
         }
     }

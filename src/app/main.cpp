@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "SilverStyle.h"
+#include "Texts.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -8,8 +9,10 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (const QString error = applySilverStyle(app); !error.isEmpty())
-        Dialogs::showErrorReport(error);
+    // What went wrong with the style is for its developers; the user learns only
+    // that the program goes on with the default look.
+    if (!applySilverStyle(app).isEmpty())
+        Dialogs::showErrorReport(Texts::styleErrorText());
     QApplication::setApplicationName(QStringLiteral("Velmora"));
 
     TForm1 form;

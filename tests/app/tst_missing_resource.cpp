@@ -1,4 +1,5 @@
 // Start-up in an executable that carries no database.
+#include "Texts.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ void tst_MissingResource::windowOpensEmptyAfterTheMessage()
     QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
     QCOMPARE(window.messages.size(), 2);
     QCOMPARE(window.messages[1].kind, Dialogs::Kind::ErrorReport);
+    QCOMPARE(window.messages[1].text, Texts::readErrorText());
 }
 
 QTEST_MAIN(tst_MissingResource)

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "DataTable.h"
+#include "Texts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -482,7 +483,7 @@ void tst_Startup::unwritableTemporaryDirectory()
         QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
         QCOMPARE(window.messages.size(), 2);
         QCOMPARE(window.messages[1].kind, Dialogs::Kind::ErrorReport);
-        QVERIFY(!window.messages[1].text.isEmpty());
+        QCOMPARE(window.messages[1].text, Texts::readErrorText());
         QCOMPARE(window.status(), QString());
     }
     qputenv("TMPDIR", saved);
