@@ -251,25 +251,22 @@ QSqlError AdoQuery::setFieldText(int row, int position, const QString &text)
 
 PostError AdoQuery::insert()
 {
-    if (PostError error = post(); error.isValid())
-        return error;
-    if (!m_open)
-        return {-1, Rule::None, notOpenError()};
-    const int row = qMax(m_currentRow, 0);
-    emit rowAboutToBeInserted(row);
-    m_buffer.start(row, true);
-    emit rowInserted();
-    moveTo(row);
-    return {};
+    return startNewRow(false);
 }
 
 PostError AdoQuery::append()
+{
+    return startNewRow(true);
+}
+
+// The current row is posted first, so the new row's place is taken after that.
+PostError AdoQuery::startNewRow(bool atEnd)
 {
     if (PostError error = post(); error.isValid())
         return error;
     if (!m_open)
         return {-1, Rule::None, notOpenError()};
-    const int row = recordCount();
+    const int row = atEnd ? recordCount() : qMax(m_currentRow, 0);
     emit rowAboutToBeInserted(row);
     m_buffer.start(row, true);
     emit rowInserted();

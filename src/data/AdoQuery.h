@@ -120,6 +120,7 @@ private:
     QSqlError countRows(int *count) const;
     QSqlError readFieldNames(QStringList *names) const;
     void moveTo(int row);
+    PostError startNewRow(bool atEnd);
     PostError checkBuffer() const;
     QSqlError countOtherNames(const QString &name, int *count) const;
     QSqlError insertBuffer();
