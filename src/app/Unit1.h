@@ -10,9 +10,14 @@
 
 #include <QWidget>
 
+#include <QVariantList>
+
+#include <memory>
+
 class AdoConnection;
 class AdoQuery;
 class DataSource;
+class HerbIndex;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +58,7 @@ private:
     void installEventFilters();
 
     QString openList();
+    QString openInListLayout(const QString &statement, const QVariantList &parameters);
     void setStatusText(const QString &text);
     void showCurrentName();
     bool isGridPart(QObject *object) const;
@@ -72,6 +78,7 @@ private:
     void Label3Click();
     bool GridWindowProc(QEvent *event);
     bool postGridRow();
+    void findHerb(const QString &herb);
 
     QLabel *Image1 = nullptr;
     QTabWidget *PageControl1 = nullptr;
@@ -101,6 +108,7 @@ private:
     AdoConnection *ADOConnection1 = nullptr;
     AdoQuery *ADOQuery1 = nullptr;
     DataSource *DataSource1 = nullptr;
+    std::unique_ptr<HerbIndex> m_herbIndex;
 
     ExclusiveFile m_databaseFile;
     bool m_gridWheelInstalled = false;
