@@ -106,7 +106,7 @@ class RealWindow(unittest.TestCase):
         memo = self.window.named("text", "方剂详情")
         text = wait_until(lambda: text_of(memo), "the detail text")
         self.assertIn("【方名】桂枝汤\n", text)
-        self.assertIn("【组成】桂枝9g 芍药9g 生姜9g 大枣3枚 炙甘草6g\n", text)
+        self.assertIn("【组成】桂枝9g 芍药9g 生姜9g 大枣6g 炙甘草6g\n", text)
         self.assertTrue(text.startswith("\n【方名】"), text[:40])
 
     def test_3b_keys_move_the_focus_through_the_shown_cells(self):
