@@ -94,10 +94,15 @@ QStringList HerbIndex::herbNames(const QString &composition)
     return names;
 }
 
+// The rows are looked up through the index on 编号, which holds nothing but the
+// numbers: counting the result, as the query does when it opens, then reads only
+// that small index instead of a table page per row. The values of the list are
+// visited in ascending order, so the rows come in the table's order without a
+// sort, which would read every row in full before the first.
 QString HerbIndex::listStatement()
 {
     return DataTable::listStatement()
-        + QStringLiteral(" where 编号 in (select value from json_each(?)) order by 编号");
+        + QStringLiteral(" indexed by \"ID\" where 编号 in (select value from json_each(?))");
 }
 
 QString HerbIndex::numberList(const QList<qint64> &numbers)
