@@ -174,7 +174,7 @@ void TForm1::findHerb(const QString &herb)
 {
     if (!postGridRow())
         return;
-    QList<qint64> numbers;
+    QList<int> numbers;
     if (m_herbIndex->numbersOf(herb, &numbers).isValid()
         || !openInListLayout(HerbIndex::listStatement(), {HerbIndex::numberList(numbers)}).isEmpty()) {
         Dialogs::showErrorReport(Texts::readErrorText());

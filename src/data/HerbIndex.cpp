@@ -60,7 +60,7 @@ HerbIndex::HerbIndex(AdoConnection *connection, Decipher decipher)
 {
 }
 
-QSqlError HerbIndex::numbersOf(const QString &herb, QList<qint64> *numbers)
+QSqlError HerbIndex::numbersOf(const QString &herb, QList<int> *numbers)
 {
     if (const QSqlError error = m_connection->connect(); error.isValid())
         return error;
@@ -105,10 +105,10 @@ QString HerbIndex::listStatement()
         + QStringLiteral(" indexed by \"ID\" where 编号 in (select value from json_each(?))");
 }
 
-QString HerbIndex::numberList(const QList<qint64> &numbers)
+QString HerbIndex::numberList(const QList<int> &numbers)
 {
     QString list = QStringLiteral("[");
-    for (const qint64 number : numbers) {
+    for (const int number : numbers) {
         if (list.size() > 1)
             list += u',';
         list += QString::number(number);
@@ -146,7 +146,7 @@ QSqlError HerbIndex::build()
     if (const QSqlError error = run(query, compositionsStatement); error.isValid())
         return error;
     while (query.next())
-        addRow(query.value(0).toLongLong(), query.value(1).toString());
+        addRow(query.value(0).toInt(), query.value(1).toString());
     if (query.lastError().isValid())
         return query.lastError();
     m_built = true;
@@ -160,9 +160,9 @@ QSqlError HerbIndex::catchUp()
     query.setForwardOnly(true);
     if (const QSqlError error = run(query, changedStatement); error.isValid())
         return error;
-    QList<QPair<qint64, QString>> changed;
+    QList<QPair<int, QString>> changed;
     while (query.next())
-        changed.append({query.value(0).toLongLong(), query.value(1).toString()});
+        changed.append({query.value(0).toInt(), query.value(1).toString()});
     if (query.lastError().isValid())
         return query.lastError();
     if (changed.isEmpty())
@@ -176,21 +176,21 @@ QSqlError HerbIndex::catchUp()
     return {};
 }
 
-void HerbIndex::addRow(qint64 number, const QString &stored)
+void HerbIndex::addRow(int number, const QString &stored)
 {
     if (stored.isEmpty())
         return;
     for (const QString &herb : herbNames(m_decipher(stored))) {
-        QList<qint64> &numbers = m_rows[herb];
+        QList<int> &numbers = m_rows[herb];
         // A build reads the rows in ascending order, so this mostly appends.
         numbers.insert(std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin(), number);
     }
 }
 
-void HerbIndex::removeRow(qint64 number)
+void HerbIndex::removeRow(int number)
 {
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        QList<qint64> &numbers = it.value();
+        QList<int> &numbers = it.value();
         const auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
         if (at != numbers.end() && *at == number)
             numbers.erase(at);

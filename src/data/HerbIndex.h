@@ -29,7 +29,7 @@ public:
 
     // The 编号 of every row whose composition names `herb`, ascending, which is
     // the table's own order.
-    QSqlError numbersOf(const QString &herb, QList<qint64> *numbers);
+    QSqlError numbersOf(const QString &herb, QList<int> *numbers);
 
     // The herb names of a plain composition, in its order, each once.
     static QStringList herbNames(const QString &composition);
@@ -37,18 +37,18 @@ public:
     // The list statement narrowed to the rows numbered by its one bound value, a
     // JSON array of 编号 as numberList() writes it, in the table's order.
     static QString listStatement();
-    static QString numberList(const QList<qint64> &numbers);
+    static QString numberList(const QList<int> &numbers);
 
 private:
     QSqlError isWatching(bool *watching) const;
     QSqlError build();
     QSqlError catchUp();
-    void addRow(qint64 number, const QString &stored);
-    void removeRow(qint64 number);
+    void addRow(int number, const QString &stored);
+    void removeRow(int number);
 
     AdoConnection *m_connection;
     Decipher m_decipher;
     bool m_built = false;
     // Herb name to the 编号 of its rows, each list kept in ascending order.
-    QHash<QString, QList<qint64>> m_rows;
+    QHash<QString, QList<int>> m_rows;
 };

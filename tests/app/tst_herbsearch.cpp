@@ -458,14 +458,19 @@ void tst_HerbSearch::refusedRowStopsTheSearch()
     QCOMPARE(window.status(), status);
 }
 
-// The detail text still shows a row that was deleted: its herbs still lead to
-// the rows that hold them, without it.
+// A row deleted after the index was built: the detail text still shows it, and
+// its herbs lead to the rows that hold them, without it.
 void tst_HerbSearch::deletedRowIsNotFound()
 {
     WindowFixture window;
     const QString herb = QStringLiteral("附子");
     const SourceRow holder = firstRowHolding(m_rows, herb);
     window.clickCell(rowNamed(window, holder.name), Name);
+    const std::shared_ptr<MenuVisit> first = walkNextMenu({listMenuEntry, herb});
+    openListMenu(window, window.currentRow(), QStringLiteral("Menu"));
+    QVERIFY(first->chosen);
+    QCOMPARE(shownNames(window).value(0), holder.name);
+    QCOMPARE(window.currentRow(), 0);
     window.grid()->setFocus();
     QTest::keyClick(window.grid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(window.questions, QStringList({"Delete record?"}));

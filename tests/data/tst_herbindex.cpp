@@ -14,9 +14,9 @@ using namespace DataTable;
 
 namespace {
 
-using Numbers = QList<qint64>;
+using Numbers = QList<int>;
 
-const QList<QPair<qint64, QString>> fixtureCompositions = {
+const QList<QPair<int, QString>> fixtureCompositions = {
     {1, QStringLiteral("麻黄6g 附子9g 细辛3g")},
     {2, QStringLiteral("白附子3g 僵蚕3g 全蝎3g")},
     {3, QStringLiteral("生附子15g 干姜6g 炙甘草6g")},
