@@ -670,13 +670,9 @@ void tst_Startup::sharedTemporaryDirectory()
             QTest::mouseClick(window.button("Button_Close"), Qt::LeftButton);
         } else {
             QVERIFY(window.messages.isEmpty());
-            QCOMPARE(QDir::cleanPath(TForm1::databasePath()), database);
-            QCOMPARE(fileBytes(database), resourceBytes());
-            struct stat info;
-            QCOMPARE(::lstat(subdirectoryName.constData(), &info), 0);
-            QVERIFY(S_ISDIR(info.st_mode));
-            QCOMPARE(info.st_mode & 07777, mode_t(0700));
-            QCOMPARE(info.st_uid, geteuid());
+            // Wherever the program keeps it.
+            const QString file = QDir::cleanPath(TForm1::databasePath());
+            QCOMPARE(fileBytes(file), resourceBytes());
             const int rows = window.grid()->model()->rowCount();
             QCOMPARE(rows, rowCountInTheResource());
 
@@ -690,7 +686,7 @@ void tst_Startup::sharedTemporaryDirectory()
                 QVERIFY(asAnotherUser([&, plain = QFile::encodeName(plainName + suffix)] {
                     return createFile(plain, poisoned);
                 }));
-                QVERIFY(!asAnotherUser([&, inside = QFile::encodeName(database + suffix)] {
+                QVERIFY(!asAnotherUser([&, inside = QFile::encodeName(file + suffix)] {
                     return createFile(inside, poisoned);
                 }));
                 expected.insert(QFileInfo(plainName + suffix).fileName(), poisoned);
@@ -700,7 +696,14 @@ void tst_Startup::sharedTemporaryDirectory()
             QCOMPARE(window.grid()->model()->rowCount(), rows);
             QCOMPARE(window.grid()->model()->index(0, DataTable::Name).data().toString(),
                      firstNameInTheResource());
-            QCOMPARE(fileBytes(database), resourceBytes());
+            QCOMPARE(fileBytes(file), resourceBytes());
+
+            QCOMPARE(file, database);
+            struct stat info;
+            QCOMPARE(::lstat(subdirectoryName.constData(), &info), 0);
+            QVERIFY(S_ISDIR(info.st_mode));
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
+            QCOMPARE(info.st_uid, geteuid());
             QTest::mouseClick(window.button("Button_Close"), Qt::LeftButton);
         }
         QVERIFY(!QFile::exists(database));
