@@ -107,8 +107,8 @@ bool ExitRequests::received()
 ExitRequests::ExitRequests()
     : QObject(QCoreApplication::instance())
 {
-    static const bool hooked = std::atexit(announceExit) == 0;
-    Q_UNUSED(hooked);
+    // Once for the process, whichever instance comes first.
+    [[maybe_unused]] static const int atExit = std::atexit(announceExit);
     const int descriptor = signalDescriptor();
     if (descriptor < 0)
         return;

@@ -48,6 +48,7 @@ enum class Shared {
     LinkAtSubdirectory,
     SubdirectoryOpenToOthers,
     SubdirectoryLeftBehind,
+    SecondCopy,
 };
 
 } // namespace
@@ -602,6 +603,8 @@ void tst_Startup::sharedTemporaryDirectory_data()
         << sticky << Shared::SubdirectoryOpenToOthers << true;
     QTest::newRow("the user's subdirectory left by an earlier run")
         << sticky << Shared::SubdirectoryLeftBehind << false;
+    QTest::newRow("a second copy started and closed meanwhile")
+        << sticky << Shared::SecondCopy << false;
 }
 
 // A temporary directory that other users can write to, like /tmp: the file goes
@@ -697,6 +700,15 @@ void tst_Startup::sharedTemporaryDirectory()
             QCOMPARE(window.grid()->model()->index(0, DataTable::Name).data().toString(),
                      firstNameInTheResource());
             QCOMPARE(fileBytes(file), resourceBytes());
+            if (shared == Shared::SecondCopy) {
+                {
+                    WindowFixture second;
+                    QCOMPARE(second.messages.size(), 1);
+                    QCOMPARE(second.messages[0].text, startupFailure);
+                }
+                // Closing it left the first copy's file, and so its directory.
+                QCOMPARE(fileBytes(file), resourceBytes());
+            }
 
             QCOMPARE(file, database);
             struct stat info;
