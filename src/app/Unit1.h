@@ -38,7 +38,8 @@ public:
     // ends in one message; the window opens all the same.
     void FormCreate();
 
-    // The temporary database file: the temporary directory, a separator, "_vlmr.dll";
+    // The temporary database file: the temporary directory (or the user's own
+    // subdirectory of it, when others may write there), a separator, "_vlmr.dll";
     // empty when there is no temporary directory.
     static QString databasePath();
 
@@ -110,6 +111,7 @@ private:
     DataSource *DataSource1 = nullptr;
     std::unique_ptr<HerbIndex> m_herbIndex;
 
+    PrivateDirectory m_databaseDirectory;
     ExclusiveFile m_databaseFile;
     bool m_gridWheelInstalled = false;
 };
