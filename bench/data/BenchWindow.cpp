@@ -137,6 +137,8 @@ void runScenario(BenchWindow &window, Clock::time_point origin)
     window.window()->show();
     waitForPaint(firstPaint, "the window");
     report("startup", millisecondsSince(origin));
+    if (QCoreApplication::arguments().contains(QStringLiteral("--startup-only")))
+        return;
 
     clickRows(window, "click");
     for (int i = 0; i < repeats; ++i)

@@ -1,10 +1,18 @@
 // Runs the real window and the stock floor side by side, at the shipped rows and
-// at the large generated database, several rounds with the order of the two
-// alternating, and prints the median of each measurement as a ratio to the floor.
+// at the large generated database, several rounds with the order of the windows
+// rotating, and prints the median of each measurement as a ratio to the floor.
 //
-// usage: velmora_data_bench [--runs N]   (N rounds, 5 when not given)
+// usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]
+//   --runs N      N rounds, 5 when not given
+//   --startup     only the start-up at the shipped rows: each window ends at its
+//                 first paint
+//   --baseline    also runs the real window of another build of this benchmark
+//                 (its bench/data directory, with its own resource files) in the
+//                 same rounds, to compare two versions of the program in one run
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,7 +26,7 @@ namespace {
 struct Size {
     int rows;
     QString database;
-    QString resource;
+    QString resource; // the file name, the same in every build's directory
 };
 
 // Samples by measurement, for one program at one size.
@@ -83,13 +91,33 @@ void runWindow(const QString &program, const QStringList &arguments, Samples &sa
     }
 }
 
-void printTable(int sizeRows, const Samples &velmora, const Samples &stock)
+double ratio(double value, double floor)
 {
-    std::printf("\n%12s %12s %8s  at %d rows\n", "Velmora", "floor", "ratio", sizeRows);
+    return floor > 0 ? value / floor : 0.0;
+}
+
+// The medians of each measurement that was taken; the baseline's columns only
+// when it ran.
+void printTable(int sizeRows, const Samples &velmora, const Samples &baseline, const Samples &stock)
+{
+    const bool compared = !baseline.isEmpty();
+    if (compared)
+        std::printf("\n%12s %12s %12s %8s %8s  at %d rows\n", "Velmora", "baseline", "floor",
+                    "ratio", "base", sizeRows);
+    else
+        std::printf("\n%12s %12s %8s  at %d rows\n", "Velmora", "floor", "ratio", sizeRows);
     for (const Row &row : rows) {
-        const double mine = median(velmora.value(QString::fromLatin1(row.key)));
-        const double floor = median(stock.value(QString::fromLatin1(row.key)));
-        std::printf("%12.2f %12.2f %8.2f  %s\n", mine, floor, floor > 0 ? mine / floor : 0.0, row.title);
+        const QString key = QString::fromLatin1(row.key);
+        if (!velmora.contains(key))
+            continue;
+        const double mine = median(velmora.value(key));
+        const double before = median(baseline.value(key));
+        const double floor = median(stock.value(key));
+        if (compared)
+            std::printf("%12.2f %12.2f %12.2f %8.2f %8.2f  %s\n", mine, before, floor,
+                        ratio(mine, floor), ratio(before, floor), row.title);
+        else
+            std::printf("%12.2f %12.2f %8.2f  %s\n", mine, floor, ratio(mine, floor), row.title);
     }
 }
 
@@ -99,38 +127,56 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const qsizetype at = args.indexOf(QStringLiteral("--runs"));
-    const int runs = at > 0 && at + 1 < args.size() ? args[at + 1].toInt() : 5;
+    const auto option = [&](const char *name) {
+        const qsizetype at = args.indexOf(QString::fromLatin1(name));
+        return at > 0 && at + 1 < args.size() ? args[at + 1] : QString();
+    };
+    const QString runsText = option("--runs");
+    const int runs = runsText.isEmpty() ? 5 : runsText.toInt();
+    const bool startupOnly = args.contains(QStringLiteral("--startup"));
+    const QString baselineDirectory = option("--baseline");
     if (runs <= 0)
-        fail(QStringLiteral("usage: velmora_data_bench [--runs N]"));
+        fail(QStringLiteral("usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]"));
 
     const QString directory = QCoreApplication::applicationDirPath() + u'/';
-    const QString velmoraProgram = directory + QStringLiteral("velmora_bench_window");
+    const QString velmoraProgram = QStringLiteral("velmora_bench_window");
     const QString stockProgram = directory + QStringLiteral("velmora_bench_stock");
-    const QList<Size> sizes{{150, QStringLiteral(SMALL_DB), QStringLiteral(SMALL_RCC)},
-                            {BENCH_ROWS, QStringLiteral(BIG_DB), QStringLiteral(BIG_RCC)}};
+    QList<Size> sizes{{150, QStringLiteral(SMALL_DB), QStringLiteral(SMALL_RCC)}};
+    if (!startupOnly)
+        sizes.append({BENCH_ROWS, QStringLiteral(BIG_DB), QStringLiteral(BIG_RCC)});
+    const QStringList only = startupOnly ? QStringList{QStringLiteral("--startup-only")} : QStringList();
 
-    QList<Samples> velmora(sizes.size()), stock(sizes.size());
+    // The windows of one size, each a program with its resource directory.
+    struct Window {
+        QString program;
+        QString resources;
+        QList<Samples> *samples;
+    };
+    QList<Samples> velmora(sizes.size()), baseline(sizes.size()), stock(sizes.size());
+    QList<Window> windows{{stockProgram, {}, &stock},
+                          {directory + velmoraProgram, directory, &velmora}};
+    if (!baselineDirectory.isEmpty()) {
+        const QString other = QDir(baselineDirectory).absolutePath() + u'/';
+        windows.append({other + velmoraProgram, other, &baseline});
+    }
+
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "round %d of %d\n", run + 1, runs);
         for (qsizetype s = 0; s < sizes.size(); ++s) {
-            const auto runVelmora = [&] {
-                runWindow(velmoraProgram, {QStringLiteral("--resource"), sizes[s].resource}, velmora[s]);
-            };
-            const auto runStock = [&] {
-                runWindow(stockProgram, {QStringLiteral("--database"), sizes[s].database}, stock[s]);
-            };
-            if (run % 2) {
-                runVelmora();
-                runStock();
-            } else {
-                runStock();
-                runVelmora();
+            for (qsizetype w = 0; w < windows.size(); ++w) {
+                const Window &window = windows[(run + w) % windows.size()];
+                const QStringList arguments =
+                    window.resources.isEmpty()
+                        ? QStringList{QStringLiteral("--database"), sizes[s].database}
+                        : QStringList{QStringLiteral("--resource"),
+                                      window.resources + QFileInfo(sizes[s].resource).fileName()};
+                runWindow(window.program, arguments + only, (*window.samples)[s]);
             }
         }
     }
-    std::printf("Medians of %d rounds; ratio = Velmora / stock QSqlQueryModel + QTableView.\n", runs);
+    std::printf("Medians of %d rounds; ratio = Velmora / stock QSqlQueryModel + QTableView%s.\n", runs,
+                baselineDirectory.isEmpty() ? "" : ", base = baseline / the same stock window");
     for (qsizetype s = 0; s < sizes.size(); ++s)
-        printTable(sizes[s].rows, velmora[s], stock[s]);
+        printTable(sizes[s].rows, velmora[s], baseline[s], stock[s]);
     return 0;
 }

@@ -15,9 +15,9 @@ QPixmap banner(qreal ratio)
 
 QIcon windowIcon()
 {
-    QIcon icon(QStringLiteral(":/icons/velmora.ico"));
-    for (const int size : {64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/velmora.png").arg(size));
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/velmora.png").arg(size), QSize(size, size));
     return icon;
 }
 

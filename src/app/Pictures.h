@@ -12,8 +12,10 @@ namespace Pictures {
 // scaled to the ratio's own device pixels where it is not two.
 QPixmap banner(qreal ratio);
 
-// The window icon: the images of the icon file, and larger ones for title bars
-// and task bars that draw it with more device pixels.
+// The window icon: the desktop icon's PNGs from 16 to 128 pixels, for title
+// bars and task bars at any device pixel ratio. Each is read only when drawn; a
+// larger one would only make the icon that the window hands to the desktop
+// bigger.
 QIcon windowIcon();
 
 } // namespace Pictures
