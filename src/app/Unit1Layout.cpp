@@ -199,9 +199,9 @@ void TForm1::createListPage()
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     DBGrid1->setFont(songFont(16));
-    // The title of the current column is drawn bold. Matched by its style name,
-    // the font stays the regular face, which is drawn emboldened, instead of
-    // loading a second, bold CJK face at start.
+    // The header draws the current column's title bold and measures every title
+    // bold. Matched by its style name, its font stays the regular face, drawn
+    // emboldened, instead of loading a second, bold CJK face at start.
     QFont titleFont = songFont(13);
     titleFont.setStyleName(QStringLiteral("Regular"));
     DBGrid1->horizontalHeader()->setFont(titleFont);
