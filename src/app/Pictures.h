@@ -1,5 +1,6 @@
 // The banner and the window icon, sharp on screens with more device pixels per
-// pixel than one.
+// pixel than one. The build stores them as raw pixels, so that start-up draws
+// them without loading an image decoder.
 #pragma once
 
 #include <QIcon>
@@ -12,10 +13,9 @@ namespace Pictures {
 // scaled to the ratio's own device pixels where it is not two.
 QPixmap banner(qreal ratio);
 
-// The window icon: the desktop icon's PNGs from 16 to 128 pixels, for title
-// bars and task bars at any device pixel ratio. Each is read only when drawn; a
-// larger one would only make the icon that the window hands to the desktop
-// bigger.
+// The window icon: the desktop icon's images from 16 to 128 pixels, for title
+// bars and task bars at any device pixel ratio. A larger one would only make the
+// icon that the window hands to the desktop bigger.
 QIcon windowIcon();
 
 } // namespace Pictures
