@@ -2,13 +2,14 @@
 // at the large generated database, several rounds with the order of the windows
 // rotating, and prints the median of each measurement as a ratio to the floor.
 //
-// usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]
+// usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]...
 //   --runs N      N rounds, 5 when not given
 //   --startup     only the start-up at the shipped rows: each window ends at its
 //                 first paint
 //   --baseline    also runs the real window of another build of this benchmark
 //                 (its bench/data directory, with its own resource files) in the
-//                 same rounds, to compare two versions of the program in one run
+//                 same rounds, to compare versions of the program in one run;
+//                 may be given more than once
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ namespace {
 struct Size {
     int rows;
     QString database;
-    QString resource; // the file name, the same in every build's directory
+    QString resource; // its file name is the same in every build's directory
 };
 
 // Samples by measurement, for one program at one size.
@@ -39,6 +40,7 @@ struct Row {
 
 const Row rows[] = {
     {"startup", "start-up to first paint (ms)"},
+    {"startup-cpu", "processor time until then (ms)"},
     {"click", "click -> detail painted (ms)"},
     {"click-grid-pixels", "grid pixels painted per click"},
     {"click-search", "click -> detail, search layout (ms)"},
@@ -96,28 +98,28 @@ double ratio(double value, double floor)
     return floor > 0 ? value / floor : 0.0;
 }
 
-// The medians of each measurement that was taken; the baseline's columns only
-// when it ran.
-void printTable(int sizeRows, const Samples &velmora, const Samples &baseline, const Samples &stock)
+// The medians of each measurement that was taken, the window's first, then each
+// baseline's, then the floor's, and the ratio of each to the floor.
+void printTable(int sizeRows, const QList<const Samples *> &windows, const Samples &stock)
 {
-    const bool compared = !baseline.isEmpty();
-    if (compared)
-        std::printf("\n%12s %12s %12s %8s %8s  at %d rows\n", "Velmora", "baseline", "floor",
-                    "ratio", "base", sizeRows);
-    else
-        std::printf("\n%12s %12s %8s  at %d rows\n", "Velmora", "floor", "ratio", sizeRows);
+    std::printf("\n%12s", "Velmora");
+    for (qsizetype b = 1; b < windows.size(); ++b)
+        std::printf(" %11s%lld", "baseline ", static_cast<long long>(b));
+    std::printf(" %12s %8s", "floor", "ratio");
+    for (qsizetype b = 1; b < windows.size(); ++b)
+        std::printf(" %7s%lld", "base ", static_cast<long long>(b));
+    std::printf("  at %d rows\n", sizeRows);
     for (const Row &row : rows) {
         const QString key = QString::fromLatin1(row.key);
-        if (!velmora.contains(key))
+        if (!windows.first()->contains(key))
             continue;
-        const double mine = median(velmora.value(key));
-        const double before = median(baseline.value(key));
         const double floor = median(stock.value(key));
-        if (compared)
-            std::printf("%12.2f %12.2f %12.2f %8.2f %8.2f  %s\n", mine, before, floor,
-                        ratio(mine, floor), ratio(before, floor), row.title);
-        else
-            std::printf("%12.2f %12.2f %8.2f  %s\n", mine, floor, ratio(mine, floor), row.title);
+        for (const Samples *samples : windows)
+            std::printf(samples == windows.first() ? "%12.2f" : " %12.2f", median(samples->value(key)));
+        std::printf(" %12.2f", floor);
+        for (const Samples *samples : windows)
+            std::printf(" %8.2f", ratio(median(samples->value(key)), floor));
+        std::printf("  %s\n", row.title);
     }
 }
 
@@ -127,56 +129,69 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const auto option = [&](const char *name) {
-        const qsizetype at = args.indexOf(QString::fromLatin1(name));
-        return at > 0 && at + 1 < args.size() ? args[at + 1] : QString();
-    };
-    const QString runsText = option("--runs");
-    const int runs = runsText.isEmpty() ? 5 : runsText.toInt();
-    const bool startupOnly = args.contains(QStringLiteral("--startup"));
-    const QString baselineDirectory = option("--baseline");
+    int runs = 5;
+    bool startupOnly = false;
+    QStringList baselineDirectories;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--baseline") && i + 1 < args.size())
+            baselineDirectories << QDir(args[++i]).absolutePath() + u'/';
+        else if (args[i] == QLatin1String("--startup"))
+            startupOnly = true;
+        else
+            runs = 0;
+    }
     if (runs <= 0)
-        fail(QStringLiteral("usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]"));
+        fail(QStringLiteral("usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]..."));
 
     const QString directory = QCoreApplication::applicationDirPath() + u'/';
     const QString velmoraProgram = QStringLiteral("velmora_bench_window");
-    const QString stockProgram = directory + QStringLiteral("velmora_bench_stock");
     QList<Size> sizes{{150, QStringLiteral(SMALL_DB), QStringLiteral(SMALL_RCC)}};
     if (!startupOnly)
         sizes.append({BENCH_ROWS, QStringLiteral(BIG_DB), QStringLiteral(BIG_RCC)});
     const QStringList only = startupOnly ? QStringList{QStringLiteral("--startup-only")} : QStringList();
 
-    // The windows of one size, each a program with its resource directory.
+    // The windows of each round: the stock floor, this build's real window and
+    // each baseline's, a real window being its directory with program and
+    // resource files. Each keeps its samples by size.
     struct Window {
-        QString program;
-        QString resources;
-        QList<Samples> *samples;
+        QString directory; // empty for the stock window
+        QList<Samples> samples;
     };
-    QList<Samples> velmora(sizes.size()), baseline(sizes.size()), stock(sizes.size());
-    QList<Window> windows{{stockProgram, {}, &stock},
-                          {directory + velmoraProgram, directory, &velmora}};
-    if (!baselineDirectory.isEmpty()) {
-        const QString other = QDir(baselineDirectory).absolutePath() + u'/';
-        windows.append({other + velmoraProgram, other, &baseline});
-    }
+    QList<Window> windows{{QString(), QList<Samples>(sizes.size())},
+                          {directory, QList<Samples>(sizes.size())}};
+    for (const QString &other : std::as_const(baselineDirectories))
+        windows.append({other, QList<Samples>(sizes.size())});
 
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "round %d of %d\n", run + 1, runs);
         for (qsizetype s = 0; s < sizes.size(); ++s) {
             for (qsizetype w = 0; w < windows.size(); ++w) {
-                const Window &window = windows[(run + w) % windows.size()];
-                const QStringList arguments =
-                    window.resources.isEmpty()
-                        ? QStringList{QStringLiteral("--database"), sizes[s].database}
-                        : QStringList{QStringLiteral("--resource"),
-                                      window.resources + QFileInfo(sizes[s].resource).fileName()};
-                runWindow(window.program, arguments + only, (*window.samples)[s]);
+                Window &window = windows[(run + w) % windows.size()];
+                if (window.directory.isEmpty())
+                    runWindow(directory + QStringLiteral("velmora_bench_stock"),
+                              QStringList{QStringLiteral("--database"), sizes[s].database} + only,
+                              window.samples[s]);
+                else
+                    runWindow(window.directory + velmoraProgram,
+                              QStringList{QStringLiteral("--resource"),
+                                          window.directory + QFileInfo(sizes[s].resource).fileName()}
+                                  + only,
+                              window.samples[s]);
             }
         }
     }
-    std::printf("Medians of %d rounds; ratio = Velmora / stock QSqlQueryModel + QTableView%s.\n", runs,
-                baselineDirectory.isEmpty() ? "" : ", base = baseline / the same stock window");
-    for (qsizetype s = 0; s < sizes.size(); ++s)
-        printTable(sizes[s].rows, velmora[s], baseline[s], stock[s]);
+    std::printf("Medians of %d rounds; ratio = Velmora / stock QSqlQueryModel + QTableView", runs);
+    for (qsizetype b = 0; b < baselineDirectories.size(); ++b)
+        std::printf(";\nbase %lld = %s / the same stock window", static_cast<long long>(b + 1),
+                    qPrintable(baselineDirectories[b]));
+    std::printf(".\n");
+    for (qsizetype s = 0; s < sizes.size(); ++s) {
+        QList<const Samples *> real;
+        for (qsizetype w = 1; w < windows.size(); ++w)
+            real << &windows[w].samples[s];
+        printTable(sizes[s].rows, real, windows[0].samples[s]);
+    }
     return 0;
 }
