@@ -170,6 +170,9 @@ QStringList createStatements()
         QStringLiteral("CREATE TABLE data (%1)").arg(definitions.join(QStringLiteral(", "))),
         QStringLiteral("CREATE INDEX \"ID\" ON data (\"编号\")"),
         QStringLiteral("CREATE UNIQUE INDEX \"方名\" ON data (\"方名\")"),
+        // The three searched columns side by side: a search's count reads this
+        // index instead of every row, while the search itself still reads the table.
+        QStringLiteral("CREATE INDEX \"搜索\" ON data (\"方名\", \"功用\", \"主治\")"),
     };
 }
 

@@ -83,7 +83,7 @@ QString nameCountStatement();
 // control character, and none is longer than its column allows.
 bool canBeFound(const QString &keyword);
 
-// Schema of the table, for the tool that builds the database.
+// Schema of the table and its indexes, for the tool that builds the database.
 QStringList createStatements();
 
 } // namespace DataTable
