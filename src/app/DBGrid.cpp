@@ -45,9 +45,10 @@ void DBGrid::setDataSource(DataSource *source)
 {
     setModel(source);
     setSelectionModel(source->selectionModel());
+    m_source = source;
     m_query = source->query();
     connect(m_query, &AdoQuery::aboutToPost, this, &DBGrid::commitEditors);
-    connect(source, &DataSource::editFailed, this,
+    connect(source, &DataSource::moveRefused, this,
             [this](const PostError &error) { showPostError(m_query, error); });
 }
 
@@ -55,7 +56,7 @@ void DBGrid::setDataSource(DataSource *source)
 void DBGrid::commitEditors()
 {
     for (int column = 0; column < model()->columnCount(); ++column) {
-        if (QWidget *editor = indexWidget(model()->index(m_query->currentRow(), column)))
+        if (QWidget *editor = indexWidget(model()->index(m_source->currentRow(), column)))
             commitData(editor);
     }
 }
@@ -64,7 +65,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
-        showPostError(m_query, m_query->insert());
+        showPostError(m_query, m_source->insert());
     } else if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
         deleteCurrentRow();
     } else if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier
@@ -88,7 +89,7 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
         return QTableView::moveCursor(action, modifiers);
     if (!appendRow())
         return current;
-    return model()->index(m_query->currentRow(), next ? edgeColumn(false) : current.column());
+    return model()->index(m_source->currentRow(), next ? edgeColumn(false) : current.column());
 }
 
 // A new row that is still unchanged is not appended to again.
@@ -96,16 +97,16 @@ bool DBGrid::appendRow()
 {
     if (m_query->isInserting() && !m_query->isModified())
         return false;
-    const PostError error = m_query->append();
+    const PostError error = m_source->append();
     showPostError(m_query, error);
     return !error.isValid();
 }
 
 void DBGrid::deleteCurrentRow()
 {
-    if (m_query->currentRow() < 0 || !Dialogs::askOkCancel(QStringLiteral("Delete record?")))
+    if (m_source->currentRow() < 0 || !Dialogs::askOkCancel(QStringLiteral("Delete record?")))
         return;
-    if (m_query->deleteCurrent().isValid())
+    if (m_source->deleteCurrent().isValid())
         Dialogs::showMessage(QStringLiteral("无法删除这条记录，它仍在数据库中"));
 }
 

@@ -33,6 +33,7 @@ private:
     void deleteCurrentRow();
     int edgeColumn(bool last) const;
 
+    DataSource *m_source = nullptr;
     AdoQuery *m_query = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,7 +102,9 @@ QLineEdit *editCell(WindowFixture &window, int column)
 //   "edit 出处 新出处"  opens the cell of the current row and types over its text
 //   "clear 方名"        opens the cell and deletes its text
 //   "click 2"           clicks the name of row 2
-//   "wheel down"        turns the wheel over the grid towards the user ("up": away)
+//   "wheel down"        turns the wheel over the grid towards the user ("up": away);
+//   "wheel tilt"        tilts it to the right, "wheel swipe" swipes a touchpad
+//                       sideways, "wheel end" ends a touchpad gesture (no turn)
 //   "leave"             clicks into the keyword box
 //   "answer cancel"     answers the next question with Cancel
 //   a key: "Down", "Up", "PgDown", "Ctrl+Home", "Ctrl+End", "Tab", "Enter", "Esc",
@@ -119,7 +123,15 @@ void perform(WindowFixture &window, const QString &step)
     } else if (verb == QLatin1String("click")) {
         window.clickCell(words[1].toInt(), Name);
     } else if (verb == QLatin1String("wheel")) {
-        turnWheel(window.grid()->viewport(), words[1] == QLatin1String("down") ? -120 : 120);
+        QWidget *viewport = window.grid()->viewport();
+        if (words[1] == QLatin1String("tilt"))
+            turnWheel(viewport, QPoint(120, 0), Qt::NoScrollPhase);
+        else if (words[1] == QLatin1String("swipe"))
+            turnWheel(viewport, QPoint(-40, 0), Qt::ScrollUpdate);
+        else if (words[1] == QLatin1String("end"))
+            turnWheel(viewport, QPoint(0, 0), Qt::ScrollEnd);
+        else
+            turnWheel(viewport, words[1] == QLatin1String("down") ? -120 : 120);
     } else if (verb == QLatin1String("leave")) {
         QTest::mouseClick(window.keyword(), Qt::LeftButton);
     } else if (verb == QLatin1String("answer")) {
@@ -161,6 +173,10 @@ class tst_Editing : public QObject
 private slots:
     void changesArePostedWhenTheRowChanges_data();
     void changesArePostedWhenTheRowChanges() { runSession(); }
+    void wheelWithoutAVerticalTurnMovesNothing_data();
+    void wheelWithoutAVerticalTurnMovesNothing() { runSession(); }
+    void refusedMoveLeavesTheViewWhereItWas_data();
+    void refusedMoveLeavesTheViewWhereItWas();
     void escapeCancels_data();
     void escapeCancels() { runSession(); }
     void newRows_data();
@@ -233,6 +249,70 @@ void tst_Editing::changesArePostedWhenTheRowChanges_data()
                                           << twoChanges << threeNames << 2;
     QTest::newRow("pending while the row stays") << QStringList{"edit 出处 新出处", "Enter", "edit 分类 新分类", "Enter"}
                                                  << threeRows << threeNames << 1;
+}
+
+// A pending change shows whether the row was posted: nothing moves and nothing is
+// written until the wheel turns vertically.
+void tst_Editing::wheelWithoutAVerticalTurnMovesNothing_data()
+{
+    sessionColumns();
+    const QStringList changed = {"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"};
+    QTest::newRow("tilted sideways") << QStringList{"edit 分类 新分类", "Enter", "wheel tilt"}
+                                     << threeRows << threeNames << 1;
+    QTest::newRow("touchpad swiped sideways") << QStringList{"edit 分类 新分类", "Enter", "wheel swipe"}
+                                              << threeRows << threeNames << 1;
+    QTest::newRow("end of a touchpad gesture") << QStringList{"edit 分类 新分类", "Enter", "wheel end"}
+                                               << threeRows << threeNames << 1;
+    QTest::newRow("all three, then a vertical turn")
+        << QStringList{"edit 分类 新分类", "Enter", "wheel tilt", "wheel swipe", "wheel end", "wheel down"}
+        << changed << threeNames << 2;
+}
+
+// A row that cannot be left (its name emptied) stays current, and the view stays
+// on it: no scrolling, no other row selected, the file unchanged.
+void tst_Editing::refusedMoveLeavesTheViewWhereItWas_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("Ctrl+Home") << "Ctrl+Home";
+    QTest::newRow("Ctrl+End") << "Ctrl+End";
+    QTest::newRow("Page Up") << "PgUp";
+    QTest::newRow("Up") << "Up";
+    QTest::newRow("click on another row") << "click 118";
+    QTest::newRow("wheel") << "wheel up";
+    QTest::newRow("row header") << "header 118";
+}
+
+void tst_Editing::refusedMoveLeavesTheViewWhereItWas()
+{
+    QFETCH(QString, step);
+    WindowFixture window;
+    QTableView *grid = window.grid();
+    window.clickCell(120, Name);
+    perform(window, QStringLiteral("clear 方名"));
+    perform(window, QStringLiteral("Enter"));
+    const int scrolled = grid->verticalScrollBar()->value();
+    const QString before = storedEverything();
+    window.messages.clear();
+
+    if (step.startsWith(QLatin1String("header "))) {
+        const int row = step.mid(7).toInt();
+        QHeaderView *header = grid->verticalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->width() / 2, header->sectionViewportPosition(row) + 5));
+    } else {
+        perform(window, step);
+    }
+
+    QCOMPARE(messageTexts(window), QStringList{"方名不能为空"});
+    QCOMPARE(window.currentRow(), 120);
+    QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+    QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(120, Name))));
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 120);
+    QCOMPARE(grid->model()->headerData(120, Qt::Vertical).toString(), QStringLiteral("▶"));
+    QCOMPARE(grid->model()->index(120, Name).data().toString(), QString());
+    QCOMPARE(storedEverything(), before);
 }
 
 void tst_Editing::escapeCancels_data()

@@ -96,12 +96,12 @@ void tst_DataAccess::fieldsReadAsText()
     AdoQuery query(&connection);
     query.setSql(selectAllStatement());
     QVERIFY(!query.open().isValid());
-    QCOMPARE(query.currentFieldText(Name), QStringLiteral("桂枝汤"));
-    QCOMPARE(query.currentFieldText(Verse), QString());        // NULL
+    QCOMPARE(query.fieldText(0, Name), QStringLiteral("桂枝汤"));
+    QCOMPARE(query.fieldText(0, Verse), QString());            // NULL
     QCOMPARE(query.fieldText(1, Verse), QString());            // empty text
-    QCOMPARE(query.currentFieldText(Usage), QStringLiteral("\r\n煎服\r\n"));
+    QCOMPARE(query.fieldText(0, Usage), QStringLiteral("\r\n煎服\r\n"));
     QCOMPARE(query.fieldText(5, Name), QString());             // no such row
-    QCOMPARE(query.currentFieldText(40), QString());           // no such field
+    QCOMPARE(query.fieldText(0, 40), QString());               // no such field
 }
 
 void tst_DataAccess::currentRowMovesWithinTheResult()
@@ -109,21 +109,22 @@ void tst_DataAccess::currentRowMovesWithinTheResult()
     AdoConnection connection;
     connection.setDatabaseFile(m_file);
     AdoQuery query(&connection);
+    DataSource source(&query);
     query.setSql(listStatement());
-    QCOMPARE(query.prior().error.type(), QSqlError::StatementError); // closed
+    QCOMPARE(source.prior().error.type(), QSqlError::StatementError); // closed
     QVERIFY(!query.open().isValid());
-    QCOMPARE(query.currentRow(), 0);
-    QVERIFY(!query.prior().isValid());
-    QCOMPARE(query.currentRow(), 0);
-    QVERIFY(!query.next().isValid());
-    QVERIFY(!query.next().isValid());
-    QVERIFY(!query.next().isValid());
-    QCOMPARE(query.currentRow(), 2);
+    QCOMPARE(source.currentRow(), 0);
+    QVERIFY(!source.prior().isValid());
+    QCOMPARE(source.currentRow(), 0);
+    QVERIFY(!source.next().isValid());
+    QVERIFY(!source.next().isValid());
+    QVERIFY(!source.next().isValid());
+    QCOMPARE(source.currentRow(), 2);
     QCOMPARE(query.recordCount(), 3);
-    QVERIFY(!query.prior().isValid());
-    QCOMPARE(query.currentRow(), 1);
+    QVERIFY(!source.prior().isValid());
+    QCOMPARE(source.currentRow(), 1);
     query.close();
-    QCOMPARE(query.currentRow(), -1);
+    QCOMPARE(source.currentRow(), -1);
     QCOMPARE(query.recordCount(), 0);
 }
 
@@ -206,10 +207,10 @@ void tst_DataAccess::dataSourceFollowsEveryOpen()
     QCOMPARE(source.columnCount(), 15);
     QVERIFY(resets.count() >= 2);
 
-    // The view moving its current row moves the query's, and the other way round.
+    // The selection model holds the current row, whoever moves it.
     source.selectionModel()->setCurrentIndex(source.index(2, 1), QItemSelectionModel::ClearAndSelect);
-    QCOMPARE(query.currentRow(), 2);
-    QVERIFY(!query.prior().isValid());
+    QCOMPARE(source.currentRow(), 2);
+    QVERIFY(!source.prior().isValid());
     QCOMPARE(source.selectionModel()->currentIndex().row(), 1);
 
     query.close();
@@ -271,7 +272,7 @@ void tst_DataAccess::editsReachTheFileWhenPosted()
     const QString before = stored();
 
     // An edit waits in the row buffer, shown in the grid, until the row is posted.
-    QVERIFY(!query.setCurrentRow(2).isValid());
+    QVERIFY(!source.setCurrentRow(2).isValid());
     QVERIFY(source.setData(source.index(2, Source), QStringLiteral("《新出处》"), Qt::EditRole));
     QCOMPARE(source.data(source.index(2, Source), Qt::DisplayRole).toString(), QStringLiteral("《新出处》"));
     QCOMPARE(stored(), before);
@@ -288,10 +289,10 @@ void tst_DataAccess::editsReachTheFileWhenPosted()
     QCOMPARE(query.fieldText(2, Source), QString(30, u'长'));
     QCOMPARE(stored(), QStringLiteral("《新出处》"));
     // The view cannot leave the row, and is told why.
-    QSignalSpy failed(&source, &DataSource::editFailed);
+    QSignalSpy failed(&source, &DataSource::moveRefused);
     source.selectionModel()->setCurrentIndex(source.index(0, Name), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(query.currentRow(), 2);
+    QCOMPARE(source.currentRow(), 2);
     QCOMPARE(source.selectionModel()->currentIndex().row(), 2);
     query.cancel();
     QCOMPARE(query.fieldText(2, Source), QStringLiteral("《新出处》"));
@@ -373,30 +374,34 @@ void tst_DataAccess::largeResultBehavesAsIfReadWhole()
     AdoConnection connection;
     connection.setDatabaseFile(file);
     AdoQuery query(&connection);
+    DataSource source(&query);
     query.setSql(listStatement());
     QVERIFY(!query.open().isValid());
     QCOMPARE(query.recordCount(), 1000);
 
-    QVERIFY(!query.setCurrentRow(row).isValid());
+    QVERIFY(!source.setCurrentRow(row).isValid());
     if (action == "next") {
-        QVERIFY(!query.next().isValid());
+        QVERIFY(!source.next().isValid());
     } else if (action == "prior") {
-        QVERIFY(!query.prior().isValid());
+        QVERIFY(!source.prior().isValid());
     } else if (action == "delete") {
-        QVERIFY(!query.deleteCurrent().isValid());
+        QVERIFY(!source.deleteCurrent().isValid());
     } else if (action != "read") {
         if (action == "insert")
-            QVERIFY(!query.insert().isValid());
+            QVERIFY(!source.insert().isValid());
         else if (action == "append")
-            QVERIFY(!query.append().isValid());
-        QVERIFY(!query.setFieldText(query.currentRow(), Name, QStringLiteral("新方")).isValid());
+            QVERIFY(!source.append().isValid());
+        QVERIFY(!query.setFieldText(source.currentRow(), Name, QStringLiteral("新方")).isValid());
+        // A new row needs a composition; no check of its cipher is installed here.
+        if (query.isInserting())
+            QVERIFY(!query.setFieldText(source.currentRow(), Composition, QStringLiteral("0123456789ABCDEF")).isValid());
         const PostError error = query.post();
         QCOMPARE(error.error.text(), QString());
         QCOMPARE(error.rule, Rule::None);
     }
 
     QCOMPARE(query.recordCount(), count);
-    QCOMPARE(query.currentRow(), current);
+    QCOMPARE(source.currentRow(), current);
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(query.fieldText(rows[i], Name), names[i]);
     AdoQuery search(&connection);
