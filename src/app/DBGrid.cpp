@@ -12,9 +12,13 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace {
 
-// Cell editors that take no more characters than their column holds.
+// Cell editors that take text of any length: the line edit's default limit would
+// cut a long paste without a word. A value too long for its column is refused,
+// with the length in the message, when the row is posted.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
@@ -24,11 +28,8 @@ public:
                           const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        auto *line = qobject_cast<QLineEdit *>(editor);
-        if (line && index.column() < DataTable::ColumnCount) {
-            if (const int limit = DataTable::column(index.column()).maxLength; limit > 0)
-                line->setMaxLength(limit);
-        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
     }
 };

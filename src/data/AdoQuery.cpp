@@ -289,30 +289,31 @@ QSqlError AdoQuery::deleteRow(int row)
     return {};
 }
 
-void AdoQuery::setValueCheck(std::function<bool(int, const QString &)> check)
+void AdoQuery::setValueCheck(std::function<Rule(int, const QString &)> check)
 {
     m_valueCheck = std::move(check);
 }
 
-// The first rule the buffer breaks: a new row or a changed name needs a name that
-// no other row has; every changed value must suit its column.
+// The first rule the buffer breaks: a new row needs every required value; every
+// changed value must suit its column; a new row or a changed name needs a name
+// that no other row has.
 PostError AdoQuery::checkBuffer() const
 {
-    const bool nameMatters = m_buffer.isNew() || m_buffer.holds(Name);
-    const QString name = fieldText(m_buffer.row(), Name);
-    if (nameMatters && name.isEmpty())
-        return {Name, Rule::Required, {}};
+    for (int position = 0; position < ColumnCount; ++position) {
+        if (m_buffer.isNew() && isRequired(position) && !m_buffer.holds(position))
+            return {position, Rule::Required, {}};
+    }
     const QMap<int, QString> &values = m_buffer.values();
     for (auto it = values.begin(); it != values.end(); ++it) {
         Rule rule = valueRule(it.key(), it.value());
-        if (rule == Rule::None && m_valueCheck && !m_valueCheck(it.key(), it.value()))
-            rule = Rule::Readable;
+        if (rule == Rule::None && m_valueCheck)
+            rule = m_valueCheck(it.key(), it.value());
         if (rule != Rule::None)
             return {it.key(), rule, {}};
     }
-    if (nameMatters) {
+    if (m_buffer.isNew() || m_buffer.holds(Name)) {
         int count = 0;
-        if (const QSqlError error = countOtherNames(name, &count); error.isValid())
+        if (const QSqlError error = countOtherNames(m_buffer.value(Name), &count); error.isValid())
             return {-1, Rule::None, error};
         if (count > 0)
             return {Name, Rule::Unique, {}};

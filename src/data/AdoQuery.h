@@ -88,9 +88,9 @@ public:
     // The error of anything asked of a closed query.
     static QSqlError closedError();
 
-    // The caller's own check of a changed value, beyond the table's rules; a
-    // value it refuses breaks Rule::Readable.
-    void setValueCheck(std::function<bool(int position, const QString &value)> check);
+    // The caller's own check of a changed value that keeps the table's rules: the
+    // rule it breaks, or Rule::None.
+    void setValueCheck(std::function<DataTable::Rule(int position, const QString &value)> check);
 
 signals:
     void aboutToChange();
@@ -131,5 +131,5 @@ private:
     mutable std::unique_ptr<QSqlQuery> m_result;
     mutable QSqlError m_readError;
     RowBuffer m_buffer;
-    std::function<bool(int, const QString &)> m_valueCheck;
+    std::function<DataTable::Rule(int, const QString &)> m_valueCheck;
 };

@@ -246,6 +246,25 @@ void tst_DataAccess::valueRules_data()
     QTest::newRow("outside GBK") << int(Source) << QStringLiteral("《한국》") << Rule::Gbk;
     QTest::newRow("emoji") << int(Name) << QStringLiteral("麻黄汤🌿") << Rule::Gbk;
     QTest::newRow("full-width punctuation") << int(Functions) << QStringLiteral("发汗解表，宣肺平喘。") << Rule::None;
+    // Lengths count characters, not UTF-16 units.
+    QTest::newRow("26 emoji are 26 characters") << int(Name) << QStringLiteral("🌿").repeated(26) << Rule::Gbk;
+    QTest::newRow("51 emoji are too many") << int(Name) << QStringLiteral("🌿").repeated(51) << Rule::MaxLength;
+    QTest::newRow("empty name") << int(Name) << QString() << Rule::Required;
+    QTest::newRow("empty composition") << int(Composition) << QString() << Rule::Required;
+    QTest::newRow("empty verse") << int(Verse) << QString() << Rule::None;
+    // What the detail text rewrites, and the ASCII range mark.
+    QTest::newRow("number sign") << int(Name) << QStringLiteral("桂枝汤#2") << Rule::DetailMark;
+    QTest::newRow("line break tag, any case") << int(Literature) << QStringLiteral("一<BR>二") << Rule::DetailMark;
+    QTest::newRow("opening bracket") << int(Modifications) << QStringLiteral("【加减】") << Rule::DetailMark;
+    QTest::newRow("closing bracket in the composition") << int(Composition) << QStringLiteral("麻黄】") << Rule::DetailMark;
+    QTest::newRow("ASCII range mark") << int(Usage) << QStringLiteral("每服6~9g") << Rule::DetailMark;
+    QTest::newRow("full-width range mark") << int(Usage) << QStringLiteral("每服6～9g") << Rule::None;
+    // Pattern and quote characters stay out of the searched columns only.
+    QTest::newRow("percent in the name") << int(Name) << QStringLiteral("麻黄%汤") << Rule::SearchMark;
+    QTest::newRow("underscore in the functions") << int(Functions) << QStringLiteral("发汗_解表") << Rule::SearchMark;
+    QTest::newRow("brackets in the indications") << int(Indications) << QStringLiteral("[风寒]") << Rule::SearchMark;
+    QTest::newRow("quotes in the name") << int(Name) << QStringLiteral("'麻黄\"") << Rule::SearchMark;
+    QTest::newRow("percent in the usage") << int(Usage) << QStringLiteral("酒精75%") << Rule::None;
 }
 
 void tst_DataAccess::valueRules()
