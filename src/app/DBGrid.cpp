@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Texts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -109,6 +110,26 @@ void DBGrid::deleteCurrentRow()
         return;
     if (m_source->deleteCurrent().isValid())
         Dialogs::showMessage(QStringLiteral("无法删除这条记录，它仍在数据库中"));
+}
+
+// Whenever the grid takes the focus (also back from a message that refused a move),
+// a screen reader hears which cell is current, after the grid itself.
+void DBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    QMetaObject::invokeMethod(this, &DBGrid::announceCurrentCell, Qt::QueuedConnection);
+}
+
+// The focus event of the current cell, numbered as the table's accessible children
+// are: a title row and an indicator column before the model's rows and columns.
+void DBGrid::announceCurrentCell()
+{
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild((current.row() + 1) * (model()->columnCount() + 1) + current.column() + 1);
+    QAccessible::updateAccessibility(&focus);
 }
 
 // Moving the focus elsewhere in the window leaves the grid; a cell editor of the

@@ -26,9 +26,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void announceCurrentCell();
     void commitEditors();
     bool appendRow();
     void deleteCurrentRow();
