@@ -307,10 +307,15 @@ void tst_DataAccess::editsReachTheFileWhenPosted()
     QCOMPARE(refused.rule, Rule::MaxLength);
     QCOMPARE(query.fieldText(2, Source), QString(30, u'长'));
     QCOMPARE(stored(), QStringLiteral("《新出处》"));
-    // The view cannot leave the row, and is told why.
+    // The view cannot leave the row, and is told why. The refused move never
+    // reaches the view: no current index to scroll to, no cell selected.
     QSignalSpy failed(&source, &DataSource::moveRefused);
+    QSignalSpy moved(source.selectionModel(), &QItemSelectionModel::currentChanged);
     source.selectionModel()->setCurrentIndex(source.index(0, Name), QItemSelectionModel::ClearAndSelect);
+    source.selectionModel()->select(source.index(0, Name), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(failed.count(), 1);
+    QCOMPARE(moved.count(), 0);
+    QVERIFY(!source.selectionModel()->isSelected(source.index(0, Name)));
     QCOMPARE(source.currentRow(), 2);
     QCOMPARE(source.selectionModel()->currentIndex().row(), 2);
     query.cancel();
