@@ -160,9 +160,10 @@ TForm1::TForm1(QWidget *parent)
     ADOQuery1 = new AdoQuery(ADOConnection1, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     ADOQuery1->setSql(QStringLiteral("Select * from data"));
-    // A composition is stored enciphered; an edit must decipher into readable text.
+    // A composition is stored enciphered: an edit must decipher into readable text
+    // that keeps the rules of every value.
     ADOQuery1->setValueCheck([](int position, const QString &value) {
-        return position != DataTable::Composition || Texts::isReadableComposition(value);
+        return position == DataTable::Composition ? Texts::compositionRule(value) : DataTable::Rule::None;
     });
     DataSource1 = new DataSource(ADOQuery1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
