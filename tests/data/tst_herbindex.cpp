@@ -3,6 +3,7 @@
 // so the index is given a decipher that returns the stored text as it is.
 #include "AdoConnection.h"
 #include "AdoQuery.h"
+#include "DataSource.h"
 #include "DataTable.h"
 #include "HerbIndex.h"
 
@@ -184,11 +185,12 @@ void tst_HerbIndex::followsEditsInsertsAndDeletes()
     QCOMPARE(numbersOf(index, "附子"), Numbers({1, 8}));
 
     AdoQuery query(&m_connection);
+    DataSource rows(&query);
     query.setSql(listStatement());
     QVERIFY(!query.open().isValid());
     // Row 1 loses 附子, row 2 gains it.
     QVERIFY(!query.setFieldText(0, Composition, QStringLiteral("麻黄6g 细辛3g")).isValid());
-    QVERIFY(!query.setCurrentRow(1).isValid());
+    QVERIFY(!rows.setCurrentRow(1).isValid());
     QVERIFY(!query.setFieldText(1, Composition, QStringLiteral("附子3g 僵蚕3g")).isValid());
     QVERIFY(!query.post().isValid());
     QCOMPARE(numbersOf(index, "附子"), Numbers({2, 8}));
@@ -196,16 +198,16 @@ void tst_HerbIndex::followsEditsInsertsAndDeletes()
     QCOMPARE(numbersOf(index, "白附子"), Numbers{});
 
     // A new row, numbered after the others.
-    QVERIFY(!query.append().isValid());
-    QVERIFY(!query.setFieldText(query.currentRow(), Name, QStringLiteral("新方")).isValid());
-    QVERIFY(!query.setFieldText(query.currentRow(), Composition, QStringLiteral("附子1g")).isValid());
+    QVERIFY(!rows.append().isValid());
+    QVERIFY(!query.setFieldText(rows.currentRow(), Name, QStringLiteral("新方")).isValid());
+    QVERIFY(!query.setFieldText(rows.currentRow(), Composition, QStringLiteral("附子1g")).isValid());
     QVERIFY(!query.post().isValid());
     QCOMPARE(numbersOf(index, "附子"), Numbers({2, 8, 9}));
 
     // Deleting row 8.
-    QVERIFY(!query.setCurrentRow(7).isValid());
-    QCOMPARE(query.currentFieldText(Number), QStringLiteral("8"));
-    QVERIFY(!query.deleteCurrent().isValid());
+    QVERIFY(!rows.setCurrentRow(7).isValid());
+    QCOMPARE(rows.currentFieldText(Number), QStringLiteral("8"));
+    QVERIFY(!rows.deleteCurrent().isValid());
     QCOMPARE(numbersOf(index, "附子"), Numbers({2, 9}));
     QCOMPARE(numbersOf(index, "甘草"), Numbers({4}));
     QCOMPARE(numbersOf(index, "干姜"), Numbers({3}));
