@@ -16,8 +16,8 @@ namespace {
 
 const QString compositionLabel = QStringLiteral("【组成】");
 
-// The Menu key, and Shift+F10 where the system does not turn it into a context
-// menu request itself.
+// The keys that ask for a context menu. Where the system also sends a context
+// menu request for one, it comes first, and the menu it opens takes the key.
 bool isMenuKey(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)

@@ -3,14 +3,14 @@
 // user action is a handler named after its control and event; the handlers read
 // the controls' texts when they need them and keep no copies, so the controls and
 // the data components hold all state (the current row is the data source's). Text building lives in Texts and WebLinks, the
-// temporary database file in res.
+// temporary database file in res. The index of herbs, which HerbMenus leads to,
+// only spares deciphering every composition at each search by herb.
 #pragma once
 
 #include "res.h"
 
-#include <QWidget>
-
 #include <QVariantList>
+#include <QWidget>
 
 #include <memory>
 
