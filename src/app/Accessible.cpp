@@ -1,11 +1,15 @@
 #include "Accessible.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTabBar>
 #include <QTableView>
+
+#include <functional>
 
 namespace {
 
@@ -62,6 +66,8 @@ public:
             return {};
         if (isHeader())
             return m_view->model()->headerData(m_column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (const QVariant spoken = index().data(Qt::AccessibleTextRole); spoken.isValid())
+            return spoken.toString();
         return index().data(Qt::DisplayRole).toString();
     }
 
@@ -288,6 +294,44 @@ private:
     mutable QHash<QPair<int, int>, QAccessible::Id> m_cells;
 };
 
+// Tells assistive technology that the focus is on child `child()` of `widget`,
+// after the event loop has passed on Qt's own focus event for the widget as a
+// whole, and only if the widget still has the focus then.
+void announceFocusedChild(QWidget *widget, const std::function<int()> &child)
+{
+    QMetaObject::invokeMethod(
+        widget,
+        [widget, child] {
+            const int index = child();
+            if (!widget->hasFocus() || index < 0)
+                return;
+            QAccessibleEvent event(widget, QAccessible::Focus);
+            event.setChild(index);
+            QAccessible::updateAccessibility(&event);
+        },
+        Qt::QueuedConnection);
+}
+
+class FocusedTab : public QObject
+{
+public:
+    explicit FocusedTab(QTabBar *tabs)
+        : QObject(tabs)
+    {
+        tabs->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto *tabs = static_cast<QTabBar *>(watched);
+            // The tabs are the first children of a row of tabs.
+            announceFocusedChild(tabs, [tabs] { return tabs->currentIndex(); });
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("TForm1") && object->isWidgetType())
@@ -308,6 +352,24 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void nameFocusedTab(QTabBar *tabs)
+{
+    new FocusedTab(tabs);
+}
+
+void nameFocusedCell(QTableView *view)
+{
+    announceFocusedChild(view, [view]() -> int {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+        const QModelIndex current = view->currentIndex();
+        if (!table || !table->tableInterface() || !current.isValid())
+            return -1;
+        const int column = shownColumns(view).indexOf(current.column());
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(current.row(), column);
+        return cell ? table->indexOfChild(cell) : -1;
+    });
 }
 
 } // namespace Accessible

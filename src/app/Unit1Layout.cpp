@@ -303,6 +303,8 @@ void TForm1::setAccessibleNames()
     // is what the user wants to hear; its description says what it is.
     StatusPanel0->setAccessibleDescription(QStringLiteral("状态"));
     StatusPanel1->setAccessibleName(QStringLiteral("空白栏"));
+    // The focus starts on the tabs: the screen reader says which tab.
+    Accessible::nameFocusedTab(PageControl1->tabBar());
 }
 
 // Last, once every control exists: the window's filter reads the grid's parts

@@ -1,12 +1,21 @@
 // What a screen reader is told about the window: a window named by its caption,
-// controls named in Chinese, and a grid that offers the columns the user sees,
-// in the order the user sees them, and nothing of the hidden ones.
+// controls named in Chinese, a grid that offers the columns the user sees, in
+// the order the user sees them, and nothing of the hidden ones, with the
+// enciphered composition read as what it is. Qt's own texts are Chinese too.
+#include "DataTable.h"
+#include "QtTranslations.h"
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +33,24 @@ int modelColumnOf(const QTableView *grid, const QString &title)
     return -1;
 }
 
+// The texts of the buttons of the modal box that `show` opens, which are clicked
+// away with the last of them.
+QStringList modalButtons(const std::function<void()> &show, QString *text)
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            texts << button->text();
+        box->buttons().constLast()->click();
+    });
+    show();
+    return texts;
+}
+
 } // namespace
 
 class tst_Accessible : public QObject
@@ -35,6 +62,10 @@ private slots:
     void controlNames();
     void gridOffersTheShownColumns_data();
     void gridOffersTheShownColumns();
+    void compositionIsReadAsEnciphered_data();
+    void compositionIsReadAsEnciphered();
+    void qtTextsAreChinese_data();
+    void qtTextsAreChinese();
 };
 
 void tst_Accessible::windowIsAWindowNamedByItsCaption()
@@ -150,8 +181,8 @@ void tst_Accessible::gridOffersTheShownColumns()
             QAccessibleInterface *cell = table->cellAt(row, column);
             QVERIFY(cell);
             QCOMPARE(cell->role(), QAccessible::Cell);
-            QCOMPARE(cell->text(QAccessible::Name),
-                     grid->model()->index(row, modelColumnOf(grid, titles[column])).data().toString());
+            const QString shown = grid->model()->index(row, modelColumnOf(grid, titles[column])).data().toString();
+            QCOMPARE(cell->text(QAccessible::Name), titles[column] == "组成" ? "已加密" : shown);
             QAccessibleTableCellInterface *place = cell->tableCellInterface();
             QCOMPARE(place->rowIndex(), row);
             QCOMPARE(place->columnIndex(), column);
@@ -170,6 +201,93 @@ void tst_Accessible::gridOffersTheShownColumns()
     QVERIFY(underPointer);
     QCOMPARE(underPointer->text(QAccessible::Name), current.data().toString());
     QVERIFY(underPointer->rect().contains(centre));
+}
+
+void tst_Accessible::compositionIsReadAsEnciphered_data()
+{
+    QTest::addColumn<QVariant>("composition"); // stored; null: the shipped rows
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("shipped composition") << QVariant() << "已加密";
+    QTest::newRow("empty composition") << QVariant(QString()) << "";
+}
+
+// After a search the enciphered column is shown; a screen reader says what it
+// is instead of reading 64 digits, while the cell still shows the digits.
+void tst_Accessible::compositionIsReadAsEnciphered()
+{
+    QFETCH(QVariant, composition);
+    QFETCH(QString, read);
+
+    WindowFixture window;
+    QString keyword = QStringLiteral("平喘");
+    if (!composition.isNull()) {
+        window.replaceRows({WindowFixture::row(1, {{DataTable::Composition, composition}})});
+        keyword = QStringLiteral("方名");
+    }
+    window.keyword()->setText(keyword);
+    window.button("Button_Search")->click();
+    QVERIFY(window.visibleTitles().contains("组成"));
+
+    QTableView *grid = window.grid();
+    QAccessibleTableInterface *table = accessible(grid)->tableInterface();
+    const int column = int(window.visibleTitles().indexOf("组成"));
+    QAccessibleInterface *cell = table->cellAt(0, column);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), read);
+    const QString shown = grid->model()->index(0, DataTable::Composition).data().toString();
+    QCOMPARE(shown.isEmpty(), read.isEmpty());
+    QVERIFY(shown.isEmpty() || shown.contains(QRegularExpression("^[0-9A-F]{16,}$")));
+    // The other columns are read as shown.
+    QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name),
+             grid->model()->index(0, DataTable::Name).data().toString());
+}
+
+void tst_Accessible::qtTextsAreChinese_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("entries"); // buttons, or menu entries without their keys
+
+    QTest::newRow("message") << "message" << "该信息已经拷贝到剪切板." << QStringList{"确定"};
+    QTest::newRow("question, its text as designed")
+        << "question" << "Delete record?" << QStringList{"确定", "取消"};
+    QTest::newRow("text box menu") << "menu" << ""
+                                   << QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)",
+                                                  "粘贴(&P)", "删除", "全选"};
+}
+
+// Buttons of message boxes and the text boxes' menus are Qt's own texts; with
+// its translations they are Chinese too.
+void tst_Accessible::qtTextsAreChinese()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, text);
+    QFETCH(QStringList, entries);
+
+    installQtTranslations(*QCoreApplication::instance());
+    QStringList shown;
+    if (what == "menu") {
+        QLineEdit box;
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                shown << action->text().section(u'\t', 0, 0);
+        }
+        QCOMPARE(shown, entries);
+        return;
+    }
+    QString shownText;
+    shown = modalButtons(
+        [&] {
+            if (what == "message")
+                Dialogs::showMessage(text);
+            else
+                Dialogs::askOkCancel(text);
+        },
+        &shownText);
+    QCOMPARE(shownText, text);
+    QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()), QSet<QString>(entries.cbegin(), entries.cend()));
 }
 
 QTEST_MAIN(tst_Accessible)
