@@ -64,6 +64,10 @@ private slots:
     void gridOffersTheShownColumns();
     void compositionIsReadAsEnciphered_data();
     void compositionIsReadAsEnciphered();
+    void oneLineBoxesOfferTheirWholeLine_data();
+    void oneLineBoxesOfferTheirWholeLine();
+    void oneLineBoxesAreEditedThroughTheirText_data();
+    void oneLineBoxesAreEditedThroughTheirText();
     void qtTextsAreChinese_data();
     void qtTextsAreChinese();
 };
@@ -241,6 +245,130 @@ void tst_Accessible::compositionIsReadAsEnciphered()
     // The other columns are read as shown.
     QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name),
              grid->model()->index(0, DataTable::Name).data().toString());
+}
+
+void tst_Accessible::oneLineBoxesOfferTheirWholeLine_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text"); // empty: as the box starts
+
+    QTest::newRow("keyword box, its prompt") << "searchkeyword" << "";
+    QTest::newRow("keyword box, a keyword") << "searchkeyword" << "平喘";
+    QTest::newRow("keyword box, one character") << "searchkeyword" << "热";
+    QTest::newRow("keyword box, longer than the box") << "searchkeyword" << QString(60, u'热') + "尾";
+    QTest::newRow("version box") << "Edit_SoftVer" << "";
+}
+
+// A screen reader speaks a line as the runs of text attributes that make it up,
+// joined; each run must hold its offset, and together they hold the whole line.
+void tst_Accessible::oneLineBoxesOfferTheirWholeLine()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+
+    WindowFixture window;
+    auto *box = window.control<QLineEdit>(qPrintable(control));
+    QVERIFY(box);
+    if (!text.isEmpty())
+        box->setText(text);
+    const QString whole = box->text();
+    QAccessibleInterface *iface = accessible(box);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QVERIFY(line);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Value), whole);
+    QCOMPARE(line->characterCount(), whole.size());
+
+    QString spoken;
+    for (int offset = 0; offset < whole.size();) {
+        int start = -1;
+        int end = -1;
+        line->attributes(offset, &start, &end);
+        QVERIFY2(start <= offset && offset < end, qPrintable(QStringLiteral("run %1-%2 at %3").arg(start).arg(end).arg(offset)));
+        spoken += line->text(offset, end);
+        offset = end;
+    }
+    QCOMPARE(spoken, whole);
+    for (const int offset : {0, int(whole.size()) - 1}) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(line->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), whole);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, whole.size());
+    }
+}
+
+void tst_Accessible::oneLineBoxesAreEditedThroughTheirText_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("text");     // the box's text afterwards
+    QTest::addColumn<QString>("selected"); // the box's selection afterwards
+    QTest::addColumn<int>("caret");
+
+    // The box starts with 请输入搜索关键词, the caret at its end.
+    QTest::newRow("select") << "select" << 3 << 5 << "请输入搜索关键词" << "搜索" << 5;
+    QTest::newRow("select, then unselect") << "unselect" << 3 << 5 << "请输入搜索关键词" << "" << 5;
+    QTest::newRow("move the caret") << "caret" << 3 << 3 << "请输入搜索关键词" << "" << 3;
+    QTest::newRow("insert") << "insert" << 3 << 3 << "请输入X搜索关键词" << "" << 9;
+    QTest::newRow("delete") << "delete" << 0 << 3 << "搜索关键词" << "" << 5;
+    QTest::newRow("replace") << "replace" << 3 << 5 << "请输入X关键词" << "" << 7;
+}
+
+// What a screen reader or a braille display does with the box reaches the box.
+void tst_Accessible::oneLineBoxesAreEditedThroughTheirText()
+{
+    QFETCH(QString, action);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(int, caret);
+
+    WindowFixture window;
+    QLineEdit *box = window.keyword();
+    QAccessibleInterface *iface = accessible(box);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QAccessibleEditableTextInterface *editable = iface->editableTextInterface();
+    QVERIFY(line && editable);
+    if (action == "select" || action == "unselect")
+        line->setSelection(0, from, to);
+    if (action == "unselect")
+        line->removeSelection(0);
+    else if (action == "caret")
+        line->setCursorPosition(from);
+    else if (action == "insert")
+        editable->insertText(from, "X");
+    else if (action == "delete")
+        editable->deleteText(from, to);
+    else if (action == "replace")
+        editable->replaceText(from, to, "X");
+
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->selectedText(), selected);
+    QCOMPARE(line->selectionCount(), selected.isEmpty() ? 0 : 1);
+    int start = -1;
+    int end = -1;
+    line->selection(0, &start, &end);
+    QCOMPARE(line->text(start, end), selected);
+    QCOMPARE(box->cursorPosition(), caret);
+    QCOMPARE(line->cursorPosition(), caret);
+
+    // Each character stands on screen after the one before, inside the box, and
+    // a point on its left edge names it.
+    const QRect boxArea(box->mapToGlobal(QPoint(0, 0)), box->size());
+    int left = -1;
+    for (int offset = 0; offset < line->characterCount(); ++offset) {
+        const QRect place = line->characterRect(offset);
+        QVERIFY(place.width() > 0);
+        QVERIFY(place.left() > left);
+        left = place.left();
+        if (!boxArea.contains(place))
+            continue; // scrolled out of sight
+        QCOMPARE(line->offsetAtPoint(QPoint(place.left() + 1, place.center().y())), offset);
+    }
+    QCOMPARE(line->characterRect(line->characterCount()), QRect());
 }
 
 void tst_Accessible::qtTextsAreChinese_data()

@@ -22,30 +22,18 @@ import velmora_window  # noqa: E402
 
 
 class Session:
-    def __init__(self, desktop, atspi, orca, window):
+    def __init__(self, desktop, orca, window):
         self.desktop = desktop
-        self.atspi = atspi
         self.orca = orca
         self.window = window
-        self.focus = []  # (role, name) of every object that took the focus
-        atspi.Registry.registerEventListener(self.took_focus, "focus:")
         self.rows = []
 
-    def took_focus(self, event):
-        try:
-            self.focus.append((event.source.getRoleName(), event.source.name))
-        except Exception:  # the object went away before it could be asked
-            self.focus.append(("", ""))
-
-    def pump(self):
-        from gi.repository import GLib
-        context = GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
-
     def focused(self):
-        self.pump()
-        return self.focus[-1] if self.focus else ("", "")
+        """(role, name) of the object that took the focus last."""
+        self.window.take_events()
+        if not self.window.focused:
+            return ("", "")
+        return (self.window.focus_roles[-1], self.window.focused[-1])
 
     def press(self, key):
         self.desktop.run("xdotool", "key", "--clearmodifiers", key)
@@ -92,7 +80,7 @@ def run(program, keep_log=None):
         window = None
         try:
             window = velmora_window.start(desktop, atspi, program, tmp)
-            session = Session(desktop, atspi, orca, window)
+            session = Session(desktop, orca, window)
             session.record("start", orca.said())
             session.step("where am I", ["KP_Enter"])
             session.step("Tab into the list", ["Tab"], in_list, most=4)
