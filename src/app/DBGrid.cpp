@@ -1,5 +1,6 @@
 #include "DBGrid.h"
 
+#include "Accessible.h"
 #include "AdoQuery.h"
 #include "DataSource.h"
 #include "DataTable.h"
@@ -31,6 +32,16 @@ public:
         }
         return editor;
     }
+
+    // Ctrl+Tab in an open editor goes on to the grid, which leaves; the editor
+    // hands its text over as it loses the focus. Qt's own handling would take it
+    // as Tab and move to the next cell.
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && DBGrid::isLeavingKey(static_cast<QKeyEvent *>(event)))
+            return false;
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
 };
 
 } // namespace
@@ -60,10 +71,26 @@ void DBGrid::commitEditors()
     }
 }
 
+bool DBGrid::isLeavingKey(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (event->modifiers() & Qt::ControlModifier);
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isLeavingKey(event)) {
+        // An open editor closes first, so that the way back starts at the grid;
+        // then the window's focus chain, not the view's move between cells.
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        const bool back = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+    } else if (enter && modifiers == Qt::NoModifier && state() != EditingState) {
+        emit enterPressed();
+    } else if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
         showPostError(m_query, m_query->insert());
     } else if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
         deleteCurrentRow();
@@ -107,6 +134,26 @@ void DBGrid::deleteCurrentRow()
         return;
     if (m_query->deleteCurrent().isValid())
         Dialogs::showMessage(QStringLiteral("无法删除这条记录，它仍在数据库中"));
+}
+
+// Qt names the grid as a whole when it takes the focus; the cell the user is on
+// is named after it.
+void DBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    Accessible::nameFocusedCell(this);
+}
+
+// Qt's table view tells assistive technology that its new current cell has the
+// focus even when it does not: a search from the keyword box would take a screen
+// reader into the list, to cells that may be gone already. Without the focus the
+// view skips the table view's announcement.
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
 }
 
 // Moving the focus elsewhere in the window leaves the grid; a cell editor of the

@@ -5,6 +5,12 @@
 // row's changes (an open editor takes Esc itself and drops only its own text).
 // Leaving the grid cancels a new row that was not changed. Cell editors stop at
 // their column's length and hand their text over before the query posts or moves.
+//
+// Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the
+// next and the previous control, also from an open editor. Enter with no editor
+// open asks for the current row's detail. Assistive technology hears of a focused
+// cell only while the grid has the focus, and of the current cell whenever the
+// grid takes it.
 #pragma once
 
 #include <QTableView>
@@ -22,10 +28,19 @@ public:
     // Shows `source` and edits its query.
     void setDataSource(DataSource *source);
 
+    // Ctrl+Tab or Ctrl+Shift+Tab, which leave the grid.
+    static bool isLeavingKey(const QKeyEvent *event);
+
+signals:
+    // Enter with no cell editor open.
+    void enterPressed();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void commitEditors();

@@ -183,6 +183,8 @@ void TForm1::createListPage()
 
     auto *grid = place(new DBGrid(GroupBox1), "DBGrid1", 7, 37, 601, 181);
     grid->setDataSource(DataSource1);
+    // Enter on the list shows the current row's detail, as a click on it does.
+    connect(grid, &DBGrid::enterPressed, this, &TForm1::DBGrid1CellClick);
     DBGrid1 = grid;
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
