@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "ExitRequests.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -25,6 +27,9 @@ void show(Kind kind, const QString &text)
         hook()(kind, text);
         return;
     }
+    // The program is ending: a box would not wait for its answer.
+    if (ExitRequests::received())
+        return;
     QMessageBox box(kind == Kind::Plain ? QMessageBox::NoIcon : QMessageBox::Critical,
                     QCoreApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
@@ -56,6 +61,8 @@ bool askOkCancel(const QString &text)
 {
     if (questionHook())
         return questionHook()(text);
+    if (ExitRequests::received())
+        return false;
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);

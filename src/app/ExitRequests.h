@@ -1,8 +1,16 @@
-// The signals that ask the program to end from outside: SIGTERM, SIGINT, SIGHUP
-// and SIGQUIT (Ctrl+C in a terminal, a logout, a shutdown). Each reaches the GUI
-// thread through the event loop as requested(), so that the window closes the way
-// the user closes it and releases what it holds in the one place it does. (When
-// the desktop session ends, Qt itself closes the windows through the event loop.)
+// The ways the program is asked to end from outside while it runs.
+//
+// The signals SIGTERM, SIGINT, SIGHUP and SIGQUIT (Ctrl+C in a terminal, a logout,
+// a shutdown) reach the GUI thread through the event loop as requested(), so that
+// the window closes the way the user closes it and releases what it holds in the
+// one place it does. Then every event loop ends, a message box's included: the
+// program ends without waiting for a box to be answered, and no box shows from
+// then on. (When the desktop session ends, Qt itself closes the windows through
+// the event loop.)
+//
+// A process that ends through exit() with the window still open (Qt does that
+// when the connection to the display breaks) gets exiting() as it ends, the last
+// chance to let go of what the window holds.
 #pragma once
 
 #include <QObject>
@@ -14,9 +22,16 @@ public:
     // The one instance for the process, made on first use; from then on the
     // signals no longer end the process by themselves. Call it on the GUI thread.
     static ExitRequests *instance();
+    ~ExitRequests() override;
+
+    // Whether one of the signals has asked the program to end.
+    static bool received();
 
 signals:
     void requested();
+    // The process is ending through exit(). Only what outlives the process may be
+    // seen to: no widget may be touched, the display may be gone.
+    void exiting();
 
 private:
     ExitRequests();

@@ -40,7 +40,7 @@ QString TForm1::databasePath()
     const QString directory = GetTempDirectory();
     if (directory.isEmpty())
         return {};
-    return directory + QDir::separator() + QStringLiteral("_vlmr.dll");
+    return PrivateDirectory::pathIn(directory) + QDir::separator() + QStringLiteral("_vlmr.dll");
 }
 
 void TForm1::FormCreate()
@@ -48,8 +48,12 @@ void TForm1::FormCreate()
     const auto steps = [this]() -> QString {
         setWindowTitle(windowTitle() + Edit_SoftVer->text());
         // From here on the window holds a file: a request from outside to end the
-        // program closes the window, which deletes it.
+        // program closes the window, which deletes it. A process that ends without
+        // closing it deletes the file as it ends.
         connect(ExitRequests::instance(), &ExitRequests::requested, this, &QWidget::close);
+        connect(ExitRequests::instance(), &ExitRequests::exiting, this, &TForm1::FormClose);
+        if (QString error = m_databaseDirectory.prepare(GetTempDirectory()); !error.isEmpty())
+            return error;
         ExclusiveFile::removeStale(databasePath());
         if (QString error = ExtractResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"),
                                                   databasePath(), m_databaseFile);
@@ -87,6 +91,7 @@ void TForm1::FormClose()
 {
     ADOConnection1->close();
     m_databaseFile.remove();
+    m_databaseDirectory.remove();
 }
 
 void TForm1::Button_CloseClick()

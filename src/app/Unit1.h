@@ -33,7 +33,8 @@ public:
     // ends in one message; the window opens all the same.
     void FormCreate();
 
-    // The temporary database file: the temporary directory, a separator, "_vlmr.dll";
+    // The temporary database file: the temporary directory (or the user's own
+    // subdirectory of it, when others may write there), a separator, "_vlmr.dll";
     // empty when there is no temporary directory.
     static QString databasePath();
 
@@ -102,6 +103,7 @@ private:
     AdoQuery *ADOQuery1 = nullptr;
     DataSource *DataSource1 = nullptr;
 
+    PrivateDirectory m_databaseDirectory;
     ExclusiveFile m_databaseFile;
     bool m_gridWheelInstalled = false;
 };

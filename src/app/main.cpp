@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "ExitRequests.h"
 #include "QtTranslations.h"
 #include "SilverStyle.h"
 #include "Texts.h"
@@ -19,6 +20,10 @@ int main(int argc, char *argv[])
 
     TForm1 form;
     form.FormCreate();
+    // Asked to end while start-up showed its message: the window has closed
+    // already, and is never shown.
+    if (ExitRequests::received())
+        return 0;
     form.move(form.screen()->availableGeometry().center() - form.rect().center());
     form.show();
     return app.exec();

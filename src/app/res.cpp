@@ -8,7 +8,6 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -133,14 +132,18 @@ QString removeCompanionFiles(const QString &databasePath)
     return {};
 }
 
-// A Windows program is asked to end through its windows, which Qt turns into
-// close events.
-int exitSignalDescriptor()
+// Windows' temporary directory is the user's own.
+QString PrivateDirectory::pathIn(const QString &temporaryDirectory)
 {
-    return -1;
+    return temporaryDirectory;
 }
 
-void clearExitSignals(int)
+QString PrivateDirectory::prepare(const QString &)
+{
+    return {};
+}
+
+void PrivateDirectory::remove()
 {
 }
 
@@ -153,6 +156,13 @@ QString systemError(const QString &what, const QString &path)
     return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// Whether `info` describes a directory of the user's own that nobody else may
+// enter, or even read.
+bool isPrivate(const struct stat &info)
+{
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
 // The per-user runtime directory, when it is a directory of the user's own that
 // nobody else may enter; empty otherwise.
 QString privateRuntimeDirectory()
@@ -161,8 +171,7 @@ QString privateRuntimeDirectory()
     struct stat info;
     if (!QDir::isAbsolutePath(path) || lstat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    const bool own = S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-    return own ? QDir::cleanPath(path) : QString();
+    return isPrivate(info) ? QDir::cleanPath(path) : QString();
 }
 
 // Lets go of the whole pages of data[from, to) that the process has read. They
@@ -265,56 +274,49 @@ QString removeCompanionFiles(const QString &databasePath)
     return {};
 }
 
-namespace {
-
-int exitSignalPipe[2] = {-1, -1};
-
-extern "C" void writeExitSignal(int signal)
+QString PrivateDirectory::pathIn(const QString &temporaryDirectory)
 {
-    const int savedErrno = errno;
-    const char byte = char(signal);
-    // A full pipe already holds a request; this one may be dropped.
-    [[maybe_unused]] const ssize_t written = ::write(exitSignalPipe[1], &byte, 1);
-    errno = savedErrno;
+    struct stat info;
+    if (stat(QFile::encodeName(temporaryDirectory).constData(), &info) != 0
+        || (info.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) == 0)
+        return temporaryDirectory;
+    return temporaryDirectory + QStringLiteral("velmora-%1").arg(geteuid()) + QDir::separator();
 }
 
-bool openExitSignalPipe()
+QString PrivateDirectory::prepare(const QString &temporaryDirectory)
 {
-    if (::pipe(exitSignalPipe) != 0)
-        return false;
-    for (const int fd : exitSignalPipe) {
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    return true;
+    const QString path = pathIn(temporaryDirectory);
+    if (path == temporaryDirectory)
+        return {};
+    // Without the trailing separator, which would make the calls follow a link.
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
+    if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return systemError(QStringLiteral("cannot create"), path);
+    // Whatever is found at the name, made by whoever got there first, is looked
+    // at through a descriptor of its own, never through a link.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return systemError(QStringLiteral("cannot open"), path);
+    struct stat info;
+    const bool usable = fstat(fd, &info) == 0 && isPrivate(info);
+    ::close(fd);
+    if (!usable)
+        return QStringLiteral("%1 is not a directory of the user's own").arg(path);
+    m_name = name;
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+    return {};
 }
 
-} // namespace
-
-int exitSignalDescriptor()
+void PrivateDirectory::remove()
 {
-    if (exitSignalPipe[0] >= 0)
-        return exitSignalPipe[0];
-    if (!openExitSignalPipe())
-        return -1;
-    struct sigaction action = {};
-    action.sa_handler = writeExitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        // nohup and background jobs start a program with some of these ignored.
-        struct sigaction current;
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-            sigaction(signal, &action, nullptr);
-    }
-    return exitSignalPipe[0];
-}
-
-void clearExitSignals(int descriptor)
-{
-    char bytes[64];
-    while (::read(descriptor, bytes, sizeof bytes) > 0) {
-    }
+    if (m_name.isEmpty())
+        return;
+    // rmdir never removes a directory with anything in it, nor a link.
+    struct stat info;
+    if (lstat(m_name.constData(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode)
+        ::rmdir(m_name.constData());
+    m_name.clear();
 }
 
 #endif

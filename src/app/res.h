@@ -9,6 +9,37 @@
 // is private to the user; otherwise the system's temporary directory.
 QString GetTempDirectory();
 
+// Where the program's file goes in a temporary directory that others may write
+// to (a sticky, group- or other-writable one, such as /tmp): a subdirectory of
+// the user's own, "velmora-<user id>", that only the user can enter. Another
+// user can then neither put files beside the program's nor take its name.
+class PrivateDirectory
+{
+public:
+    // The directory for the program's file in `temporaryDirectory` (which ends
+    // in a separator): the directory itself when it is neither sticky nor group-
+    // or other-writable, otherwise the user's subdirectory of it. Ends in a
+    // separator.
+    static QString pathIn(const QString &temporaryDirectory);
+
+    // Makes the user's subdirectory of `temporaryDirectory` ready when pathIn
+    // names one: creates it with owner-only permissions, or finds it, and checks
+    // that it is a directory, not a link, owned by the user and closed to
+    // everyone else. Returns an error text, empty when the directory can be used.
+    QString prepare(const QString &temporaryDirectory);
+
+    // Removes the subdirectory that prepare made ready, if it is empty and its
+    // name still names it. Does nothing when prepare made none ready.
+    void remove();
+
+private:
+#ifndef _WIN32
+    QByteArray m_name;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+#endif
+};
+
 // A file that only this running copy writes: created exclusively with owner-only
 // permissions, never through a link planted at its name, and locked for as long
 // as this object holds it, so that a second copy of the program cannot remove or
@@ -56,12 +87,3 @@ QString removeCompanionFiles(const QString &databasePath);
 // resources, to a new file held by `file`. Returns an error text, empty on success.
 QString ExtractResourceToFile(const QString &name, const QString &type, const QString &fileName,
                               ExclusiveFile &file);
-
-// The signals that ask the program to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT):
-// from the first call on, each of them makes a descriptor readable instead of
-// ending the process; one that the process was started ignoring stays ignored.
-// Returns that descriptor, the same on every call; -1 where there are no such
-// signals.
-int exitSignalDescriptor();
-// Reads away what the signals left on the descriptor.
-void clearExitSignals(int descriptor);

@@ -15,7 +15,6 @@ public:
 
     // Points the connection at a database file; an open connection is closed first.
     void setDatabaseFile(const QString &path);
-    QString databaseFile() const { return m_file; }
 
     // Connects if not yet connected. The file must exist: connecting never
     // creates one.

@@ -5,11 +5,14 @@
 #include "DataTable.h"
 #include "Texts.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +21,12 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +38,18 @@ enum class Plant { Nothing, RemovableFile, NonEmptyDirectory };
 enum class Runtime { TmpdirSet, Private, Missing, ForeignOwned, GroupReadable };
 enum class Place { Tmpdir, RuntimeDirectory, SystemTemporary };
 enum class Ending { CloseButton, AnotherCopysFileAtTheName, Signal, SessionEnd };
+// What is in a temporary directory shared with other users, and when it came:
+// before start, or while the program runs.
+enum class Shared {
+    NothingPlanted,
+    HotJournalAfterStart,
+    WalAfterStart,
+    ForeignSubdirectory,
+    LinkAtSubdirectory,
+    SubdirectoryOpenToOthers,
+    SubdirectoryLeftBehind,
+    SecondCopy,
+};
 
 } // namespace
 
@@ -37,6 +57,7 @@ Q_DECLARE_METATYPE(Plant)
 Q_DECLARE_METATYPE(Runtime)
 Q_DECLARE_METATYPE(Place)
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Shared)
 
 namespace {
 
@@ -141,6 +162,72 @@ QByteArray poisonedCompanion(const QString &suffix)
     return companion;
 }
 
+// The number of rows in the shipped database.
+int rowCountInTheResource()
+{
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("copy.db"));
+    writeFile(copy, resourceBytes());
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(copy);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM data")) && query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return count;
+}
+
+// The user and group that stand for another local user.
+constexpr uid_t anotherUser = 65534;
+
+// Runs `act` in a child process as another local user, as that user would on
+// the same machine; true when it succeeded. Only root can do this. The child
+// makes plain system calls only.
+bool asAnotherUser(const std::function<bool()> &act)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool done = setgroups(0, nullptr) == 0 && setgid(anotherUser) == 0
+            && setuid(anotherUser) == 0 && act();
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
+// Creates a new file with `bytes`, with plain system calls.
+bool createFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// Waits until the program has printed a line that starts with `prefix`, and
+// adds what it printed to `lines`.
+bool waitForLine(QProcess &program, QStringList &lines, const QString &prefix)
+{
+    QString pending;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (program.bytesAvailable() == 0 && !program.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        while (program.canReadLine()) {
+            const QString line = QString::fromUtf8(program.readLine()).trimmed();
+            lines << line;
+            if (line.startsWith(prefix))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Sets an environment variable for as long as it lives; no value unsets it.
 class EnvironmentVariable
 {
@@ -186,6 +273,10 @@ private slots:
     void secondCopyFailsAndLeavesTheFirstAlone();
     void unwritableTemporaryDirectory_data();
     void unwritableTemporaryDirectory();
+    void sharedTemporaryDirectory_data();
+    void sharedTemporaryDirectory();
+    void endingWithAMessageUp_data();
+    void endingWithAMessageUp();
 };
 
 // A test started in the background of a shell inherits SIGINT and SIGQUIT
@@ -275,9 +366,11 @@ void tst_Startup::startAndEnd()
         "TMPDIR", runtime == Runtime::TmpdirSet ? std::optional(tmpdir) : std::nullopt);
     const EnvironmentVariable runtimeVariable("XDG_RUNTIME_DIR", runtimeDirectory);
 
+    // The system's temporary directory is shared with other users: the file
+    // goes into the user's own subdirectory of it.
     const QString directory = place == Place::Tmpdir ? tmpdir
         : place == Place::RuntimeDirectory         ? runtimeDirectory
-                                                   : QDir::tempPath();
+        : QDir::tempPath() + QStringLiteral("/velmora-%1").arg(geteuid());
     const QString database = directory + QStringLiteral("/_vlmr.dll");
     if (place == Place::SystemTemporary && QFile::exists(database))
         QSKIP("the system's temporary directory holds a _vlmr.dll already");
@@ -487,6 +580,229 @@ void tst_Startup::unwritableTemporaryDirectory()
         QCOMPARE(window.status(), QString());
     }
     qputenv("TMPDIR", saved);
+}
+
+void tst_Startup::sharedTemporaryDirectory_data()
+{
+    QTest::addColumn<int>("mode"); // of the temporary directory
+    QTest::addColumn<Shared>("shared");
+    QTest::addColumn<bool>("startFails"); // the general message and an empty list
+
+    const int sticky = 01777;
+    QTest::newRow("sticky directory") << sticky << Shared::NothingPlanted << false;
+    QTest::newRow("group-writable directory") << 0770 << Shared::NothingPlanted << false;
+    QTest::newRow("another user plants a hot -journal after start")
+        << sticky << Shared::HotJournalAfterStart << false;
+    QTest::newRow("another user plants a -wal after start")
+        << sticky << Shared::WalAfterStart << false;
+    QTest::newRow("another user made the user's subdirectory")
+        << sticky << Shared::ForeignSubdirectory << true;
+    QTest::newRow("another user's link at the subdirectory's name")
+        << sticky << Shared::LinkAtSubdirectory << true;
+    QTest::newRow("the user's subdirectory open to others")
+        << sticky << Shared::SubdirectoryOpenToOthers << true;
+    QTest::newRow("the user's subdirectory left by an earlier run")
+        << sticky << Shared::SubdirectoryLeftBehind << false;
+    QTest::newRow("a second copy started and closed meanwhile")
+        << sticky << Shared::SecondCopy << false;
+}
+
+// A temporary directory that other users can write to, like /tmp: the file goes
+// into a subdirectory of the user's own, which nobody else can enter, so that
+// what another user puts beside the file's plain name is never read, and a
+// subdirectory that another user made is never used.
+void tst_Startup::sharedTemporaryDirectory()
+{
+    QFETCH(int, mode);
+    QFETCH(Shared, shared);
+    QFETCH(bool, startFails);
+
+    const bool byAnotherUser = shared == Shared::HotJournalAfterStart
+        || shared == Shared::WalAfterStart || shared == Shared::ForeignSubdirectory
+        || shared == Shared::LinkAtSubdirectory;
+    if (byAnotherUser && geteuid() != 0)
+        QSKIP("only root can act as another user");
+    // Other users must reach it: not under the test's own temporary directory.
+    QTemporaryDir base(QStringLiteral("/tmp/velmora-shared-XXXXXX"));
+    QVERIFY(base.isValid());
+    const QString directory = base.path();
+    QVERIFY(::chmod(QFile::encodeName(directory).constData(), mode_t(mode)) == 0);
+    const QString subdirectory = directory + QStringLiteral("/velmora-%1").arg(geteuid());
+    const QByteArray subdirectoryName = QFile::encodeName(subdirectory);
+    const QString database = subdirectory + QStringLiteral("/_vlmr.dll");
+    // Where the file would be without a subdirectory, and companions of it.
+    const QString plainName = directory + QStringLiteral("/_vlmr.dll");
+
+    switch (shared) {
+    case Shared::ForeignSubdirectory:
+        QVERIFY(asAnotherUser([&] {
+            return ::mkdir(subdirectoryName.constData(), 0700) == 0
+                && createFile(subdirectoryName + "/theirs", "another user's file");
+        }));
+        break;
+    case Shared::LinkAtSubdirectory: {
+        const QByteArray theirs = QFile::encodeName(directory + QStringLiteral("/theirs"));
+        QVERIFY(asAnotherUser([&] {
+            return ::mkdir(theirs.constData(), 0777) == 0 && ::chmod(theirs.constData(), 0777) == 0
+                && ::symlink(theirs.constData(), subdirectoryName.constData()) == 0;
+        }));
+        break;
+    }
+    case Shared::SubdirectoryOpenToOthers:
+        QVERIFY(::mkdir(subdirectoryName.constData(), 0700) == 0);
+        QVERIFY(::chmod(subdirectoryName.constData(), 0777) == 0);
+        break;
+    case Shared::SubdirectoryLeftBehind:
+        QVERIFY(::mkdir(subdirectoryName.constData(), 0700) == 0);
+        break;
+    default:
+        break;
+    }
+    QMap<QString, QByteArray> expected = snapshot(directory);
+    if (!startFails)
+        expected.remove(QDir(directory).relativeFilePath(subdirectory));
+
+    const EnvironmentVariable tmpdirVariable("TMPDIR", directory);
+    {
+        WindowFixture window;
+        if (startFails) {
+            QCOMPARE(window.messages.size(), 1);
+            QCOMPARE(window.messages[0].text, startupFailure);
+            QCOMPARE(window.grid()->model()->rowCount(), 0);
+            QCOMPARE(snapshot(directory), expected);
+            QTest::mouseClick(window.button("Button_Close"), Qt::LeftButton);
+        } else {
+            QVERIFY(window.messages.isEmpty());
+            // Wherever the program keeps it.
+            const QString file = QDir::cleanPath(TForm1::databasePath());
+            QCOMPARE(fileBytes(file), resourceBytes());
+            const int rows = window.grid()->model()->rowCount();
+            QCOMPARE(rows, rowCountInTheResource());
+
+            if (shared == Shared::HotJournalAfterStart || shared == Shared::WalAfterStart) {
+                const QString suffix = shared == Shared::HotJournalAfterStart
+                    ? QStringLiteral("-journal") : QStringLiteral("-wal");
+                const QByteArray poisoned = poisonedCompanion(suffix);
+                QVERIFY(!poisoned.isEmpty());
+                // The companion at the plain name is put there; beside the file
+                // itself it cannot be.
+                QVERIFY(asAnotherUser([&, plain = QFile::encodeName(plainName + suffix)] {
+                    return createFile(plain, poisoned);
+                }));
+                QVERIFY(!asAnotherUser([&, inside = QFile::encodeName(file + suffix)] {
+                    return createFile(inside, poisoned);
+                }));
+                expected.insert(QFileInfo(plainName + suffix).fileName(), poisoned);
+            }
+            QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
+            QVERIFY(window.messages.isEmpty());
+            QCOMPARE(window.grid()->model()->rowCount(), rows);
+            QCOMPARE(window.grid()->model()->index(0, DataTable::Name).data().toString(),
+                     firstNameInTheResource());
+            QCOMPARE(fileBytes(file), resourceBytes());
+            if (shared == Shared::SecondCopy) {
+                {
+                    WindowFixture second;
+                    QCOMPARE(second.messages.size(), 1);
+                    QCOMPARE(second.messages[0].text, startupFailure);
+                }
+                // Closing it left the first copy's file, and so its directory.
+                QCOMPARE(fileBytes(file), resourceBytes());
+            }
+
+            QCOMPARE(file, database);
+            struct stat info;
+            QCOMPARE(::lstat(subdirectoryName.constData(), &info), 0);
+            QVERIFY(S_ISDIR(info.st_mode));
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
+            QCOMPARE(info.st_uid, geteuid());
+            QTest::mouseClick(window.button("Button_Close"), Qt::LeftButton);
+        }
+        QVERIFY(!QFile::exists(database));
+    }
+    QCOMPARE(snapshot(directory), expected);
+}
+
+void tst_Startup::endingWithAMessageUp_data()
+{
+    QTest::addColumn<QList<int>>("signalsSent");
+    QTest::addColumn<QString>("keyword"); // searched for once the window shows; none: start fails
+    QTest::addColumn<QString>("message");
+
+    const QString noMatch = QStringLiteral("对不起没有找到相关信息！请重新输入关键词");
+    for (const auto &[name, signal] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGINT", SIGINT},
+                                       std::pair{"SIGHUP", SIGHUP}, std::pair{"SIGQUIT", SIGQUIT}}) {
+        QTest::addRow("%s during the start-up message", name)
+            << QList<int>{signal} << QString() << startupFailure;
+    }
+    QTest::newRow("two signals during the start-up message")
+        << QList<int>{SIGTERM, SIGINT} << QString() << startupFailure;
+    QTest::newRow("SIGTERM with the no-match message up")
+        << QList<int>{SIGTERM} << QStringLiteral("zzzz") << noMatch;
+    QTest::newRow("two signals with the no-match message up")
+        << QList<int>{SIGHUP, SIGTERM} << QStringLiteral("zzzz") << noMatch;
+}
+
+// The real program, watched from outside while a message box waits for an
+// answer: a signal ends it at once, the file removed, without the box being
+// answered, without a window shown afterwards and without another box.
+void tst_Startup::endingWithAMessageUp()
+{
+    QFETCH(QList<int>, signalsSent);
+    QFETCH(QString, keyword);
+    QFETCH(QString, message);
+
+    QTemporaryDir directory;
+    QTemporaryDir runtimeDirectory; // Qt's, kept apart
+    const QString database = directory.filePath(QStringLiteral("_vlmr.dll"));
+    const bool startFails = keyword.isEmpty();
+    if (startFails) {
+        // A companion that cannot be removed ends the start-up in its message,
+        // after the file was written.
+        QVERIFY(QDir().mkdir(database + QStringLiteral("-journal")));
+        writeFile(database + QStringLiteral("-journal/keep"), "not ours");
+    }
+    const QMap<QString, QByteArray> expected = snapshot(directory.path());
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), directory.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDirectory.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STARTUP_PROBE));
+    environment.insert(QStringLiteral("PROBE_SEARCH"), keyword);
+    // A sanitizer build would refuse the preloaded probe ahead of its runtime.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted());
+    const auto stop = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    });
+
+    QStringList lines;
+    QVERIFY2(waitForLine(program, lines, QStringLiteral("box: ")), qPrintable(lines.join(u'\n')));
+    QStringList expectedLines{QStringLiteral("box: ") + message};
+    if (!startFails)
+        expectedLines.prepend(QStringLiteral("window: %1").arg(rowCountInTheResource()));
+    QCOMPARE(lines, expectedLines);
+    QCOMPARE(fileBytes(database), resourceBytes());
+
+    for (const int signal : std::as_const(signalsSent))
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY2(program.waitForFinished(5000), "the program still runs, waiting for its box");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    while (program.canReadLine())
+        lines << QString::fromUtf8(program.readLine()).trimmed();
+    QCOMPARE(lines, expectedLines);
+    QCOMPARE(snapshot(directory.path()), expected);
 }
 
 QTEST_MAIN(tst_Startup)

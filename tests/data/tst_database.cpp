@@ -19,6 +19,8 @@ private slots:
     void holdsTheWholeSetInOrder();
     void categoriesShareOneForm();
     void everyCompositionDeciphersToText();
+    void compositionReadsAsTheTextbookGivesIt_data();
+    void compositionReadsAsTheTextbookGivesIt();
     void noValueHoldsRetiredWording_data();
     void noValueHoldsRetiredWording();
     void functionWordsFindTheirPrescriptions_data();
@@ -26,6 +28,7 @@ private slots:
 
 private:
     QString composition(int row) const;
+    int rowNamed(const QString &name) const;
 
     AdoConnection m_connection;
     AdoQuery m_query{&m_connection};
@@ -79,6 +82,41 @@ void tst_Database::everyCompositionDeciphersToText()
         QVERIFY2(ingredient.match(text).hasMatch(), qPrintable(name + u' ' + text));
         QVERIFY2(!text.contains(QChar::ReplacementCharacter), qPrintable(name));
     }
+}
+
+int tst_Database::rowNamed(const QString &name) const
+{
+    for (int row = 0; row < m_query.recordCount(); ++row) {
+        if (m_query.fieldText(row, Name) == name)
+            return row;
+    }
+    return -1;
+}
+
+void tst_Database::compositionReadsAsTheTextbookGivesIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    // The figures of one prescription, herb by herb as the textbook prints them.
+    QTest::newRow("decoction") << "麻黄汤" << "麻黄9g 桂枝6g 杏仁9g 炙甘草3g";
+    QTest::newRow("decoction, 细辛 at the pharmacopoeia's dose")
+        << "小青龙汤" << "麻黄9g 芍药9g 细辛3g 干姜6g 炙甘草6g 桂枝9g 五味子9g 半夏9g";
+    // Pills and powders as well: never the original batch, whose figures read
+    // as a dose would be tens of times too much.
+    QTest::newRow("powder") << "止嗽散" << "桔梗12g 荆芥12g 紫菀12g 百部12g 白前12g 甘草4g 陈皮6g";
+    QTest::newRow("powder of ten herbs") << "败毒散"
+        << "柴胡9g 前胡9g 川芎9g 枳壳9g 羌活9g 独活9g 茯苓9g 桔梗9g 人参9g 甘草9g";
+    QTest::newRow("pill") << "左金丸" << "黄连18g 吴茱萸3g";
+    QTest::newRow("honey pill") << "麻子仁丸" << "麻子仁20g 芍药9g 枳实9g 大黄12g 厚朴9g 杏仁10g";
+}
+
+void tst_Database::compositionReadsAsTheTextbookGivesIt()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const int row = rowNamed(name);
+    QVERIFY2(row >= 0, qPrintable(name));
+    QCOMPARE(composition(row), expected);
 }
 
 void tst_Database::noValueHoldsRetiredWording_data()

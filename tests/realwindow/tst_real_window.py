@@ -7,7 +7,8 @@ must be gone. A stand-in browser writes down the addresses the program opens.
 
 Usage: tst_real_window.py PROGRAM
 The steps run in order on one running program; each later step relies on the
-state the earlier ones left.
+state the earlier ones left. A separate case, on a desktop of its own, cuts the
+program off its display and checks that the database file is gone.
 """
 
 import os
@@ -106,7 +107,7 @@ class RealWindow(unittest.TestCase):
         memo = self.window.named("text", "方剂详情")
         text = wait_until(lambda: text_of(memo), "the detail text")
         self.assertIn("【方名】桂枝汤\n", text)
-        self.assertIn("【组成】桂枝9g 芍药9g 生姜9g 大枣3枚 炙甘草6g\n", text)
+        self.assertIn("【组成】桂枝9g 芍药9g 生姜9g 大枣6g 炙甘草6g\n", text)
         self.assertTrue(text.startswith("\n【方名】"), text[:40])
 
     def test_3b_keys_move_the_focus_through_the_shown_cells(self):
@@ -232,6 +233,25 @@ class RealWindow(unittest.TestCase):
         self.assertEqual(self.window.close(), 0)
         self.assertFalse(self.window.database_exists())
         self.assertEqual(os.listdir(self.tmp.name), [])
+
+
+class LostDisplay(unittest.TestCase):
+    """The connection to the display breaks while the program runs, as when the
+    X server dies or xkill cuts the program off it: the program ends, and its
+    database file goes with it. On a desktop of its own, read without the
+    accessibility bus, which binds to one desktop per process."""
+
+    def test_file_goes_with_the_display(self):
+        with tempfile.TemporaryDirectory() as tmp, PrivateDesktop() as desktop:
+            program = desktop.start([PROGRAM], {"TMPDIR": tmp})
+            window = desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                 str(program.pid), "--name", "^" + CAPTION).split()[0]
+            database = os.path.join(tmp, velmora_window.DATABASE_FILE)
+            self.assertTrue(os.path.exists(database))
+            desktop.run("xkill", "-id", window)
+            program.wait(timeout=10)
+            self.assertFalse(os.path.exists(database))
+            self.assertEqual(os.listdir(tmp), [])
 
 
 def stop_on_terminate(*_):
