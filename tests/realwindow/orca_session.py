@@ -38,15 +38,16 @@ class Session:
     def press(self, key):
         self.desktop.run("xdotool", "key", "--clearmodifiers", key)
 
-    def step(self, what, keys, until=None, most=1):
+    def step(self, what, keys, until=None, most=1, timeout=15):
         """Presses `keys` (xdotool names, one after the other) up to `most` times,
-        stopping once `until(role, name)` holds, and records what Orca said."""
+        stopping once `until(role, name)` holds, and records what Orca said,
+        waiting at most `timeout` seconds for it to finish."""
         said, pressed = [], []
         for _ in range(most):
             for key in keys:
                 self.press(key)
                 pressed.append(key)
-            said += self.orca.said()
+            said += self.orca.said(timeout)
             if until is None or until(*self.focused()):
                 break
         self.rows.append((what, " ".join(pressed), said))
@@ -94,7 +95,7 @@ def run(program, keep_log=None):
                 session.step("(still in the list) Tab past the last cell", ["Tab"],
                              lambda role, name: not in_list(role, name), most=6)
             session.step("Tab to the detail", ["Tab"], named("方剂详情"), most=6)
-            session.step("read the detail (say all)", ["KP_Add"])
+            session.step("read the detail (say all)", ["KP_Add"], timeout=90)
             session.step("Shift+Tab to the keyword box", ["shift+Tab"], named("搜索关键词"), most=6)
             session.paste("平喘", "搜索关键词")
             session.step("Enter to search", ["Return"])

@@ -48,6 +48,9 @@ SILENT_SOUND = "pcm.!default { type null }\n"
 # voice's settings in braces.
 SPEECH = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*)'(?: voice=\w+)? ?(?:\{.*\})?\s*$",
                     re.DOTALL)
+# Reading a whole text ("say all") goes to speech a piece at a time.
+SAY_ALL = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - DEFAULT SAY ALL: \[.*?\] '(.*)' \(\d+-\d+, current: \d+\)\s*$",
+                     re.DOTALL)
 
 
 def missing():
@@ -108,8 +111,8 @@ class Orca:
         # A log entry starts with its time; an entry spanning lines continues
         # with indented lines.
         for entry in re.split(r"\n(?=\d\d:\d\d:\d\d\.\d+ - )", text):
-            match = SPEECH.match(entry)
-            if match:
+            match = SPEECH.match(entry) or SAY_ALL.match(entry)
+            if match and match.group(1):
                 said.append(re.sub(r"\n {18}", "\n", match.group(1)))
         return said
 
@@ -125,9 +128,9 @@ class Orca:
                 return
             time.sleep(0.1)
 
-    def said(self):
+    def said(self, timeout=15):
         """What Orca has said since the last call, once it has finished."""
-        self.settle()
+        self.settle(timeout=timeout)
         text = self._read()
         said = self._lines_said(self.read_to)
         self.read_to = len(text)
