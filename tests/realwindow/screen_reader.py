@@ -92,7 +92,7 @@ class Orca:
             env["LOCPATH"] = locales
         self.process = desktop.start(["/usr/bin/python3", "-c", LAUNCHER, ORCA, self.log], env)
         # Orca greets the user once it listens to the desktop.
-        wait_until(lambda: self._lines_said(), "Orca to start speaking", timeout=60)
+        wait_until(lambda: self._lines_said(self._read()), "Orca to start speaking", timeout=60)
         self.settle()
         self.said()
 
@@ -103,10 +103,9 @@ class Orca:
         except FileNotFoundError:
             return ""
 
-    def _lines_said(self, start=0):
+    def _lines_said(self, text):
         if self.process.poll() is not None:
             raise DesktopError(f"Orca ended with status {self.process.returncode}")
-        text = self._read()[start:]
         said = []
         # A log entry starts with its time; an entry spanning lines continues
         # with indented lines.
@@ -128,11 +127,18 @@ class Orca:
                 return
             time.sleep(0.1)
 
-    def said(self, timeout=15):
-        """What Orca has said since the last call, once it has finished."""
-        self.settle(timeout=timeout)
-        text = self._read()
-        said = self._lines_said(self.read_to)
+    def said(self, timeout=15, expect=()):
+        """What Orca has said since the last call, once it has finished; with
+        `expect`, once it has also said each of those, waiting at most `timeout`
+        seconds in all."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.settle(timeout=max(0.1, deadline - time.monotonic()))
+            text = self._read()
+            said = self._lines_said(text[self.read_to:])
+            if all(utterance in said for utterance in expect) or time.monotonic() >= deadline:
+                break
+            time.sleep(0.2)
         self.read_to = len(text)
         return said
 

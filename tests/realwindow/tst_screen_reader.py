@@ -37,7 +37,7 @@ class ScreenReader(unittest.TestCase):
             cls.orca = screen_reader.Orca(cls.desktop)
             cls.window = velmora_window.start(cls.desktop, atspi, PROGRAM, cls.tmp.name)
             cls.session = Session(cls.desktop, cls.orca, cls.window)
-            cls.started = cls.orca.said()
+            cls.started = cls.orca.said(expect=["信息管理 选项卡."])
         except BaseException:
             cls.tearDownClass()
             raise
@@ -51,35 +51,39 @@ class ScreenReader(unittest.TestCase):
         finally:
             cls.tmp.cleanup()
 
-    def keys(self, *keys, timeout=15):
-        """Presses the keys and returns what Orca said to them."""
-        for key in keys:
+    def keys(self, *keys, expect=(), timeout=15):
+        """Presses the keys one after the other, each once Orca has finished
+        speaking, as a listening user does; returns all that Orca said, waiting
+        after the last key until it has said each of `expect`."""
+        said = []
+        for number, key in enumerate(keys, start=1):
             self.session.press(key)
-        return self.orca.said(timeout)
+            said += self.orca.said(timeout, expect if number == len(keys) else ())
+        return said
 
     def test_1_start_names_the_first_tab(self):
         self.assertIn("信息管理 选项卡.", self.started)
 
     def test_2_entering_the_list_names_the_current_cell(self):
-        said = self.keys("Tab")
+        said = self.keys("Tab", expect=["麻黄汤."])
         self.assertIn("方剂列表.", said)
         self.assertIn("麻黄汤.", said)
-        self.assertIn("桂枝汤.", self.keys("Down"))
+        self.assertIn("桂枝汤.", self.keys("Down", expect=["桂枝汤."]))
 
     def test_3_enter_shows_the_detail_and_ctrl_tab_leaves_the_list(self):
         self.keys("Return")
         memo = self.window.named("text", "方剂详情")
         wait_until(lambda: "【方名】桂枝汤\n" in text_of(memo), "the detail of 桂枝汤")
-        self.assertIn("复制 按钮.", self.keys("ctrl+Tab"))
+        self.assertIn("复制 按钮.", self.keys("ctrl+Tab", expect=["复制 按钮."]))
 
     def test_4_the_keyword_box_is_read_whole(self):
-        said = self.keys("Tab", "Tab", "Tab")
+        said = self.keys("Tab", "Tab", "Tab", expect=["请输入搜索关键词 已选中."])
         self.assertIn("请输入搜索关键词 已选中.", said)
 
     def test_5_the_detail_is_read(self):
-        self.assertIn("方剂详情 文本.", self.keys("Tab"))
+        self.assertIn("方剂详情 文本.", self.keys("Tab", expect=["方剂详情 文本."]))
         # Orca's key to read the whole text: keypad plus.
-        said = self.keys("KP_Add", timeout=90)
+        said = self.keys("KP_Add", expect=["【方名】桂枝汤"], timeout=90)
         self.assertIn("【方名】桂枝汤", said)
         # The composition deciphered.
         self.assertTrue([s for s in said if s.startswith("【组成】桂枝") and "芍药" in s], said)
@@ -93,14 +97,17 @@ class ScreenReader(unittest.TestCase):
         wait_until(lambda: self.window.status() == "关于平喘的信息,共搜索到4条", "the search's count")
         self.assertNotIn("方剂列表.", said)
         self.assertNotIn("麻黄汤.", said)
-        # Orca's key for the status bar: the Orca key with keypad Enter, twice.
-        said = self.keys("KP_Insert+KP_Enter", "KP_Insert+KP_Enter")
-        self.assertIn("关于平喘的信息,共搜索到4条.", said)
+        # Orca's key for the status bar: the Orca key with keypad Enter, twice
+        # in quick succession.
+        self.desktop.run("xdotool", "key", "--clearmodifiers", "KP_Insert+KP_Enter", "KP_Insert+KP_Enter")
+        self.assertIn("关于平喘的信息,共搜索到4条.", self.orca.said(expect=["关于平喘的信息,共搜索到4条."]))
 
     def test_7_the_results_read_the_composition_as_enciphered(self):
-        said = self.keys("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
+        said = self.keys("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", expect=["麻黄汤."])
         self.assertIn("麻黄汤.", said)
-        self.assertIn("已加密.", said)
+        # Right from 方名: 分类, then the enciphered 组成, read as what it is.
+        said += self.keys("Right", "Right", expect=["组成 列头 已加密."])
+        self.assertIn("组成 列头 已加密.", said)
         self.assertFalse([s for s in said if "26DF8BF8" in s], said)
 
 
