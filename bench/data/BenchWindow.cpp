@@ -102,6 +102,20 @@ void clickRows(BenchWindow &window, const char *key)
     }
 }
 
+// The processor time the process has used, user and system, in milliseconds: on
+// a busy machine it varies far less than the time on the clock.
+double processorMilliseconds()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+#else
+    return -1;
+#endif
+}
+
 double peakMemoryMiB()
 {
 #ifdef Q_OS_UNIX
@@ -137,6 +151,9 @@ void runScenario(BenchWindow &window, Clock::time_point origin)
     window.window()->show();
     waitForPaint(firstPaint, "the window");
     report("startup", millisecondsSince(origin));
+    report("startup-cpu", processorMilliseconds());
+    if (QCoreApplication::arguments().contains(QStringLiteral("--startup-only")))
+        return;
 
     clickRows(window, "click");
     for (int i = 0; i < repeats; ++i)

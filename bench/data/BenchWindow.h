@@ -31,7 +31,8 @@ QString argumentValue(const char *name);
 
 // Shows the window and takes the user's steps: start-up to the first paint,
 // clicks in the list, refresh, search, clicks in the search result, a search that
-// finds nothing. Ends with the peak memory of the process.
+// finds nothing. Ends with the peak memory of the process. With "--startup-only"
+// among the arguments, only the start-up.
 void runScenario(BenchWindow &window, std::chrono::steady_clock::time_point origin);
 
 // Prints "error: <text>" and ends the process with a failure.

@@ -1,10 +1,19 @@
 // Runs the real window and the stock floor side by side, at the shipped rows and
-// at the large generated database, several rounds with the order of the two
-// alternating, and prints the median of each measurement as a ratio to the floor.
+// at the large generated database, several rounds with the order of the windows
+// rotating, and prints the median of each measurement as a ratio to the floor.
 //
-// usage: velmora_data_bench [--runs N]   (N rounds, 5 when not given)
+// usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]...
+//   --runs N      N rounds, 5 when not given
+//   --startup     only the start-up at the shipped rows: each window ends at its
+//                 first paint
+//   --baseline    also runs the real window of another build of this benchmark
+//                 (its bench/data directory, with its own resource files) in the
+//                 same rounds, to compare versions of the program in one run;
+//                 may be given more than once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,7 +27,7 @@ namespace {
 struct Size {
     int rows;
     QString database;
-    QString resource;
+    QString resource; // its file name is the same in every build's directory
 };
 
 // Samples by measurement, for one program at one size.
@@ -31,6 +40,7 @@ struct Row {
 
 const Row rows[] = {
     {"startup", "start-up to first paint (ms)"},
+    {"startup-cpu", "processor time until then (ms)"},
     {"click", "click -> detail painted (ms)"},
     {"click-grid-pixels", "grid pixels painted per click"},
     {"click-search", "click -> detail, search layout (ms)"},
@@ -83,13 +93,33 @@ void runWindow(const QString &program, const QStringList &arguments, Samples &sa
     }
 }
 
-void printTable(int sizeRows, const Samples &velmora, const Samples &stock)
+double ratio(double value, double floor)
 {
-    std::printf("\n%12s %12s %8s  at %d rows\n", "Velmora", "floor", "ratio", sizeRows);
+    return floor > 0 ? value / floor : 0.0;
+}
+
+// The medians of each measurement that was taken, the window's first, then each
+// baseline's, then the floor's, and the ratio of each to the floor.
+void printTable(int sizeRows, const QList<const Samples *> &windows, const Samples &stock)
+{
+    std::printf("\n%12s", "Velmora");
+    for (qsizetype b = 1; b < windows.size(); ++b)
+        std::printf(" %11s%lld", "baseline ", static_cast<long long>(b));
+    std::printf(" %12s %8s", "floor", "ratio");
+    for (qsizetype b = 1; b < windows.size(); ++b)
+        std::printf(" %7s%lld", "base ", static_cast<long long>(b));
+    std::printf("  at %d rows\n", sizeRows);
     for (const Row &row : rows) {
-        const double mine = median(velmora.value(QString::fromLatin1(row.key)));
-        const double floor = median(stock.value(QString::fromLatin1(row.key)));
-        std::printf("%12.2f %12.2f %8.2f  %s\n", mine, floor, floor > 0 ? mine / floor : 0.0, row.title);
+        const QString key = QString::fromLatin1(row.key);
+        if (!windows.first()->contains(key))
+            continue;
+        const double floor = median(stock.value(key));
+        for (const Samples *samples : windows)
+            std::printf(samples == windows.first() ? "%12.2f" : " %12.2f", median(samples->value(key)));
+        std::printf(" %12.2f", floor);
+        for (const Samples *samples : windows)
+            std::printf(" %8.2f", ratio(median(samples->value(key)), floor));
+        std::printf("  %s\n", row.title);
     }
 }
 
@@ -99,38 +129,69 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const qsizetype at = args.indexOf(QStringLiteral("--runs"));
-    const int runs = at > 0 && at + 1 < args.size() ? args[at + 1].toInt() : 5;
+    int runs = 5;
+    bool startupOnly = false;
+    QStringList baselineDirectories;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--baseline") && i + 1 < args.size())
+            baselineDirectories << QDir(args[++i]).absolutePath() + u'/';
+        else if (args[i] == QLatin1String("--startup"))
+            startupOnly = true;
+        else
+            runs = 0;
+    }
     if (runs <= 0)
-        fail(QStringLiteral("usage: velmora_data_bench [--runs N]"));
+        fail(QStringLiteral("usage: velmora_data_bench [--runs N] [--startup] [--baseline DIRECTORY]..."));
 
     const QString directory = QCoreApplication::applicationDirPath() + u'/';
-    const QString velmoraProgram = directory + QStringLiteral("velmora_bench_window");
-    const QString stockProgram = directory + QStringLiteral("velmora_bench_stock");
-    const QList<Size> sizes{{150, QStringLiteral(SMALL_DB), QStringLiteral(SMALL_RCC)},
-                            {BENCH_ROWS, QStringLiteral(BIG_DB), QStringLiteral(BIG_RCC)}};
+    const QString velmoraProgram = QStringLiteral("velmora_bench_window");
+    QList<Size> sizes{{150, QStringLiteral(SMALL_DB), QStringLiteral(SMALL_RCC)}};
+    if (!startupOnly)
+        sizes.append({BENCH_ROWS, QStringLiteral(BIG_DB), QStringLiteral(BIG_RCC)});
+    const QStringList only = startupOnly ? QStringList{QStringLiteral("--startup-only")} : QStringList();
 
-    QList<Samples> velmora(sizes.size()), stock(sizes.size());
+    // The windows of each round: the stock floor, this build's real window and
+    // each baseline's, a real window being its directory with program and
+    // resource files. Each keeps its samples by size.
+    struct Window {
+        QString directory; // empty for the stock window
+        QList<Samples> samples;
+    };
+    QList<Window> windows{{QString(), QList<Samples>(sizes.size())},
+                          {directory, QList<Samples>(sizes.size())}};
+    for (const QString &other : std::as_const(baselineDirectories))
+        windows.append({other, QList<Samples>(sizes.size())});
+
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "round %d of %d\n", run + 1, runs);
         for (qsizetype s = 0; s < sizes.size(); ++s) {
-            const auto runVelmora = [&] {
-                runWindow(velmoraProgram, {QStringLiteral("--resource"), sizes[s].resource}, velmora[s]);
-            };
-            const auto runStock = [&] {
-                runWindow(stockProgram, {QStringLiteral("--database"), sizes[s].database}, stock[s]);
-            };
-            if (run % 2) {
-                runVelmora();
-                runStock();
-            } else {
-                runStock();
-                runVelmora();
+            for (qsizetype w = 0; w < windows.size(); ++w) {
+                Window &window = windows[(run + w) % windows.size()];
+                if (window.directory.isEmpty())
+                    runWindow(directory + QStringLiteral("velmora_bench_stock"),
+                              QStringList{QStringLiteral("--database"), sizes[s].database} + only,
+                              window.samples[s]);
+                else
+                    runWindow(window.directory + velmoraProgram,
+                              QStringList{QStringLiteral("--resource"),
+                                          window.directory + QFileInfo(sizes[s].resource).fileName()}
+                                  + only,
+                              window.samples[s]);
             }
         }
     }
-    std::printf("Medians of %d rounds; ratio = Velmora / stock QSqlQueryModel + QTableView.\n", runs);
-    for (qsizetype s = 0; s < sizes.size(); ++s)
-        printTable(sizes[s].rows, velmora[s], stock[s]);
+    std::printf("Medians of %d rounds; ratio = Velmora / stock QSqlQueryModel + QTableView", runs);
+    for (qsizetype b = 0; b < baselineDirectories.size(); ++b)
+        std::printf(";\nbase %lld = %s / the same stock window", static_cast<long long>(b + 1),
+                    qPrintable(baselineDirectories[b]));
+    std::printf(".\n");
+    for (qsizetype s = 0; s < sizes.size(); ++s) {
+        QList<const Samples *> real;
+        for (qsizetype w = 1; w < windows.size(); ++w)
+            real << &windows[w].samples[s];
+        printTable(sizes[s].rows, real, windows[0].samples[s]);
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The stock floor of the data benchmark: a QSqlQueryModel in a QTableView with a
 // plain text box for the detail, on the same database file, running the same
 // statements and building the same detail text as the program, with nothing of
-// the program's own data layer or window.
+// the program's own data layer or window. A search also counts its rows with a
+// plain count(*) of the same statement, as the program reports the count.
 //
 // usage: velmora_bench_stock --origin NANOSECONDS --database FILE
 
@@ -73,6 +74,7 @@ public:
     {
         const QString pattern = DataTable::containsPattern(keyword);
         run(DataTable::searchStatement(), {pattern, pattern, pattern});
+        m_window.setWindowTitle(QString::number(count(pattern)));
         m_grid->setColumnHidden(DataTable::Number, true);
         m_grid->setColumnHidden(DataTable::Source, true);
         m_grid->setColumnWidth(DataTable::Name, 300);
@@ -88,6 +90,17 @@ private:
         if (!query.exec())
             benchFailure(query.lastError().text());
         m_model.setQuery(std::move(query));
+    }
+
+    int count(const QString &pattern)
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("select count(*) from (%1)").arg(DataTable::searchStatement()));
+        for (int i = 0; i < 3; ++i)
+            query.addBindValue(pattern);
+        if (!query.exec() || !query.next())
+            benchFailure(query.lastError().text());
+        return query.value(0).toInt();
     }
 
     void showDetail(int row)

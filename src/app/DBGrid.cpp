@@ -13,9 +13,13 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace {
 
-// Cell editors that take no more characters than their column holds.
+// Cell editors that take text of any length: the line edit's default limit would
+// cut a long paste without a word. A value too long for its column is refused,
+// with the length in the message, when the row is posted.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
@@ -25,11 +29,8 @@ public:
                           const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        auto *line = qobject_cast<QLineEdit *>(editor);
-        if (line && index.column() < DataTable::ColumnCount) {
-            if (const int limit = DataTable::column(index.column()).maxLength; limit > 0)
-                line->setMaxLength(limit);
-        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
     }
 
@@ -56,9 +57,10 @@ void DBGrid::setDataSource(DataSource *source)
 {
     setModel(source);
     setSelectionModel(source->selectionModel());
+    m_source = source;
     m_query = source->query();
     connect(m_query, &AdoQuery::aboutToPost, this, &DBGrid::commitEditors);
-    connect(source, &DataSource::editFailed, this,
+    connect(source, &DataSource::moveRefused, this,
             [this](const PostError &error) { showPostError(m_query, error); });
 }
 
@@ -66,7 +68,7 @@ void DBGrid::setDataSource(DataSource *source)
 void DBGrid::commitEditors()
 {
     for (int column = 0; column < model()->columnCount(); ++column) {
-        if (QWidget *editor = indexWidget(model()->index(m_query->currentRow(), column)))
+        if (QWidget *editor = indexWidget(model()->index(m_source->currentRow(), column)))
             commitData(editor);
     }
 }
@@ -91,7 +93,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     } else if (enter && modifiers == Qt::NoModifier && state() != EditingState) {
         emit enterPressed();
     } else if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
-        showPostError(m_query, m_query->insert());
+        showPostError(m_query, m_source->insert());
     } else if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
         deleteCurrentRow();
     } else if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier
@@ -115,7 +117,7 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
         return QTableView::moveCursor(action, modifiers);
     if (!appendRow())
         return current;
-    return model()->index(m_query->currentRow(), next ? edgeColumn(false) : current.column());
+    return model()->index(m_source->currentRow(), next ? edgeColumn(false) : current.column());
 }
 
 // A new row that is still unchanged is not appended to again.
@@ -123,21 +125,21 @@ bool DBGrid::appendRow()
 {
     if (m_query->isInserting() && !m_query->isModified())
         return false;
-    const PostError error = m_query->append();
+    const PostError error = m_source->append();
     showPostError(m_query, error);
     return !error.isValid();
 }
 
 void DBGrid::deleteCurrentRow()
 {
-    if (m_query->currentRow() < 0 || !Dialogs::askOkCancel(QStringLiteral("Delete record?")))
+    if (m_source->currentRow() < 0 || !Dialogs::askOkCancel(QStringLiteral("Delete record?")))
         return;
-    if (m_query->deleteCurrent().isValid())
+    if (m_source->deleteCurrent().isValid())
         Dialogs::showMessage(QStringLiteral("无法删除这条记录，它仍在数据库中"));
 }
 
-// Qt names the grid as a whole when it takes the focus; the cell the user is on
-// is named after it.
+// Qt names the grid as a whole when it takes the focus (also back from a message
+// that refused a move); the cell the user is on is named after it.
 void DBGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);

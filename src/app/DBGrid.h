@@ -3,8 +3,9 @@
 // row and Tab past the last cell of the last row append one; Ctrl+Delete deletes
 // the current row once the user confirms; Esc with no cell editor open cancels the
 // row's changes (an open editor takes Esc itself and drops only its own text).
-// Leaving the grid cancels a new row that was not changed. Cell editors stop at
-// their column's length and hand their text over before the query posts or moves.
+// Leaving the grid cancels a new row that was not changed. Cell editors hand their
+// text over before the query posts or the current row moves; they take text of any
+// length, and a value too long for its column is refused when the row is posted.
 //
 // Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the
 // next and the previous control, also from an open editor. Enter with no editor
@@ -48,6 +49,7 @@ private:
     void deleteCurrentRow();
     int edgeColumn(bool last) const;
 
+    DataSource *m_source = nullptr;
     AdoQuery *m_query = nullptr;
 };
 

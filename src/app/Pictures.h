@@ -1,5 +1,6 @@
 // The banner and the window icon, sharp on screens with more device pixels per
-// pixel than one.
+// pixel than one. The build stores them as raw pixels, so that start-up draws
+// them without loading an image decoder.
 #pragma once
 
 #include <QIcon>
@@ -12,8 +13,9 @@ namespace Pictures {
 // scaled to the ratio's own device pixels where it is not two.
 QPixmap banner(qreal ratio);
 
-// The window icon: the images of the icon file, and larger ones for title bars
-// and task bars that draw it with more device pixels.
+// The window icon: the desktop icon's images from 16 to 128 pixels, for title
+// bars and task bars at any device pixel ratio. A larger one would only make the
+// icon that the window hands to the desktop bigger.
 QIcon windowIcon();
 
 } // namespace Pictures

@@ -56,12 +56,13 @@ QString compositionText(const QString &cipherHex)
     return Codepage::fromCompositionBytes(plainComposition(cipherHex));
 }
 
-bool isReadableComposition(const QString &cipherHex)
+DataTable::Rule compositionRule(const QString &cipherHex)
 {
     const QByteArray plain = plainComposition(cipherHex);
     const std::optional<QString> text = Codepage::fromCompositionBytesExactly(plain);
-    return !plain.isEmpty() && text
-        && DataTable::valueRule(DataTable::Composition, *text) == DataTable::Rule::None;
+    if (plain.isEmpty() || !text)
+        return DataTable::Rule::Readable;
+    return DataTable::valueRule(DataTable::Composition, *text);
 }
 
 QString postErrorText(const PostError &error)
@@ -79,6 +80,10 @@ QString postErrorText(const PostError &error)
         return column + QStringLiteral("不能含有控制字符");
     case Rule::Gbk:
         return column + QStringLiteral("不能含有GBK字符集以外的字符");
+    case Rule::DetailMark:
+        return column + QStringLiteral("不能含有#、<br>、【、】或~");
+    case Rule::SearchMark:
+        return column + QStringLiteral("不能含有%、_、[、]、'或\"");
     case Rule::Readable:
         return column + QStringLiteral("必须是能解密成文字的密文");
     case Rule::None:

@@ -2,6 +2,8 @@
 // messages for rows that cannot be posted.
 #pragma once
 
+#include "DataTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +18,10 @@ QString searchText(const QString &keyword, int count);
 
 // The plain text of an enciphered composition, empty when it cannot be deciphered.
 QString compositionText(const QString &cipherHex);
-// Whether an enciphered composition deciphers into text that can be shown: not
-// empty, valid in the composition code page and free of control characters.
-bool isReadableComposition(const QString &cipherHex);
+// The rule an enciphered composition breaks: Readable unless it deciphers into
+// text valid in the composition code page, otherwise the first rule its plain
+// text breaks; Rule::None when it keeps them all.
+DataTable::Rule compositionRule(const QString &cipherHex);
 
 // The message for a database that cannot be read (the list, a search, a move
 // while the list is closed). The database's own error text means nothing to the

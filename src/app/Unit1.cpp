@@ -185,7 +185,7 @@ void TForm1::DBGrid1CellClick()
 {
     QStringList fields;
     for (int position = DataTable::Name; position <= DataTable::Literature; ++position)
-        fields << ADOQuery1->currentFieldText(position);
+        fields << DataSource1->currentFieldText(position);
     const int composition = DataTable::Composition - DataTable::Name;
     fields[composition] = Texts::compositionText(fields[composition]);
     Memo_Info->setPlainText(Texts::detailText(fields));
@@ -225,14 +225,17 @@ void TForm1::Label3Click()
     Button_WebClick();
 }
 
-// One row per wheel event, whatever its size: turned towards the user it moves
-// forward, otherwise back. The event goes no further.
+// One row per wheel event with a vertical turn, whatever its size: towards the
+// user it moves forward, away from the user back. An event without one (a tilt or
+// a sideways swipe, the end of a touchpad gesture) moves nothing. The event goes
+// no further.
 bool TForm1::GridWindowProc(QEvent *event)
 {
     if (event->type() != QEvent::Wheel)
         return false;
-    const auto *wheel = static_cast<QWheelEvent *>(event);
-    showPostError(ADOQuery1, wheel->angleDelta().y() < 0 ? ADOQuery1->next() : ADOQuery1->prior());
+    const int turn = static_cast<QWheelEvent *>(event)->angleDelta().y();
+    if (turn != 0)
+        showPostError(ADOQuery1, turn < 0 ? DataSource1->next() : DataSource1->prior());
     return true;
 }
 
@@ -249,7 +252,7 @@ bool TForm1::postGridRow()
 // the current row is marked where the user can see it.
 void TForm1::showCurrentName()
 {
-    DBGrid1->setCurrentIndex(DBGrid1->model()->index(ADOQuery1->currentRow(), DataTable::Name));
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(DataSource1->currentRow(), DataTable::Name));
 }
 
 void TForm1::setStatusText(const QString &text)

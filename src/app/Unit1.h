@@ -2,7 +2,7 @@
 // (the connection, the one query and the data source that feeds the grid). Every
 // user action is a handler named after its control and event; the handlers read
 // the controls' texts when they need them and keep no copies, so the controls and
-// the query hold all state. Text building lives in Texts and WebLinks, the
+// the data components hold all state (the current row is the data source's). Text building lives in Texts and WebLinks, the
 // temporary database file in res.
 #pragma once
 

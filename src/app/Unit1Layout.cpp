@@ -61,6 +61,16 @@ Widget *place(Widget *widget, const char *name, int left, int top, int width, in
     return widget;
 }
 
+// A one-line edit box given the window's font before its text, so that the text
+// is laid out once, in its own font, and not first in the default font.
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &text, int left, int top,
+                    int width, int height)
+{
+    auto *edit = place(new QLineEdit(parent), name, left, top, width, height);
+    edit->setText(text);
+    return edit;
+}
+
 QPushButton *button(QWidget *parent, const char *name, const QString &text, int left, int top)
 {
     auto *b = place(new QPushButton(text, parent), name, left, top, 75, 25);
@@ -148,9 +158,10 @@ TForm1::TForm1(QWidget *parent)
     ADOQuery1 = new AdoQuery(ADOConnection1, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     ADOQuery1->setSql(QStringLiteral("Select * from data"));
-    // A composition is stored enciphered; an edit must decipher into readable text.
+    // A composition is stored enciphered: an edit must decipher into readable text
+    // that keeps the rules of every value.
     ADOQuery1->setValueCheck([](int position, const QString &value) {
-        return position != DataTable::Composition || Texts::isReadableComposition(value);
+        return position == DataTable::Composition ? Texts::compositionRule(value) : DataTable::Rule::None;
     });
     DataSource1 = new DataSource(ADOQuery1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
@@ -191,7 +202,12 @@ void TForm1::createListPage()
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     DBGrid1->setFont(songFont(16));
-    DBGrid1->horizontalHeader()->setFont(songFont(13));
+    // The header draws the current column's title bold and measures every title
+    // bold. Matched by its style name, its font stays the regular face, drawn
+    // emboldened, instead of loading a second, bold CJK face at start.
+    QFont titleFont = songFont(13);
+    titleFont.setStyleName(QStringLiteral("Regular"));
+    DBGrid1->horizontalHeader()->setFont(titleFont);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setHighlightSections(true);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -205,8 +221,7 @@ void TForm1::createListPage()
     Button_Copy = button(GroupBox1, "Button_Copy", QStringLiteral("复制"), 452, 9);
     Button_Refresh = button(GroupBox1, "Button_Refresh", QStringLiteral("刷新"), 372, 9);
     Button_Search = button(GroupBox1, "Button_Search", QStringLiteral("搜索"), 291, 9);
-    searchkeyword = place(new QLineEdit(QStringLiteral("请输入搜索关键词"), GroupBox1),
-                          "searchkeyword", 8, 12, 273, 21);
+    searchkeyword = lineEdit(GroupBox1, "searchkeyword", QStringLiteral("请输入搜索关键词"), 8, 12, 273, 21);
 
     Memo_Info = memo(GroupBox1, "Memo_Info", 2, 224, 607, 215);
     Memo_Info->setFont(songFont(16));
@@ -231,8 +246,7 @@ void TForm1::createAboutPage()
                    QStringLiteral("官方网站：Corvelle ") + WebLinks::siteHost(), 40, 104);
     Label3->setCursor(Qt::WhatsThisCursor);
 
-    Edit_SoftVer = place(new QLineEdit(QStringLiteral("1.01.20160122"), GroupBox2),
-                         "Edit_SoftVer", 108, 76, 121, 21);
+    Edit_SoftVer = lineEdit(GroupBox2, "Edit_SoftVer", QStringLiteral("1.01.20160122"), 108, 76, 121, 21);
 
     Memo1 = memo(GroupBox2, "Memo1", 40, 136, 457, 161);
     Memo1->setPlainText(QStringLiteral("当前版本更新说明:\n1.修正了win10系统无法使用的问题\n2.优化了程序皮肤"));

@@ -55,9 +55,7 @@ QSqlError AdoQuery::open()
     if (count > 0)
         m_result = std::move(result);
     m_open = true;
-    m_currentRow = count == 0 ? -1 : 0;
     emit changed();
-    emit currentRowChanged(m_currentRow);
     return {};
 }
 
@@ -72,10 +70,8 @@ void AdoQuery::close()
     m_unread = 0;
     m_result.reset();
     m_readError = {};
-    m_currentRow = -1;
     m_buffer.clear();
     emit changed();
-    emit currentRowChanged(m_currentRow);
 }
 
 int AdoQuery::recordCount() const
@@ -198,45 +194,12 @@ QString AdoQuery::fieldText(int row, int position) const
     return storedText(storedRow(row), position);
 }
 
-PostError AdoQuery::setCurrentRow(int row)
-{
-    if (!m_open)
-        return {-1, Rule::None, notOpenError()};
-    if (row < 0 || row >= recordCount() || row == m_currentRow)
-        return {};
-    const int newRow = m_buffer.isNew() ? m_buffer.row() : -1;
-    const int rowsBefore = recordCount();
-    if (PostError error = post(); error.isValid())
-        return error;
-    // An unchanged new row above the target has gone.
-    if (recordCount() < rowsBefore && row > newRow)
-        --row;
-    if (row != m_currentRow)
-        moveTo(row);
-    return {};
-}
-
-PostError AdoQuery::next()
-{
-    return setCurrentRow(m_currentRow + 1);
-}
-
-PostError AdoQuery::prior()
-{
-    return setCurrentRow(m_currentRow - 1);
-}
-
-void AdoQuery::moveTo(int row)
-{
-    m_currentRow = row;
-    emit currentRowChanged(m_currentRow);
-}
-
 QSqlError AdoQuery::setFieldText(int row, int position, const QString &text)
 {
     if (!m_open)
-        return notOpenError();
-    if (row != m_currentRow || position <= Number || position >= fieldCount())
+        return closedError();
+    const bool otherRow = m_buffer.isActive() && row != m_buffer.row();
+    if (otherRow || row < 0 || row >= recordCount() || position <= Number || position >= fieldCount())
         return QSqlError(tr("Field %1 of row %2 cannot be changed.").arg(position).arg(row), {},
                          QSqlError::StatementError);
     if (!m_buffer.isActive())
@@ -249,28 +212,15 @@ QSqlError AdoQuery::setFieldText(int row, int position, const QString &text)
     return {};
 }
 
-PostError AdoQuery::insert()
+QSqlError AdoQuery::insertRow(int row)
 {
-    return startNewRow(false);
-}
-
-PostError AdoQuery::append()
-{
-    return startNewRow(true);
-}
-
-// The current row is posted first, so the new row's place is taken after that.
-PostError AdoQuery::startNewRow(bool atEnd)
-{
-    if (PostError error = post(); error.isValid())
-        return error;
     if (!m_open)
-        return {-1, Rule::None, notOpenError()};
-    const int row = atEnd ? recordCount() : qMax(m_currentRow, 0);
+        return closedError();
+    if (m_buffer.isActive() || row < 0 || row > recordCount())
+        return QSqlError(tr("No new row can start at row %1.").arg(row), {}, QSqlError::StatementError);
     emit rowAboutToBeInserted(row);
     m_buffer.start(row, true);
     emit rowInserted();
-    moveTo(row);
     return {};
 }
 
@@ -308,60 +258,62 @@ void AdoQuery::cancel()
     emit rowAboutToBeRemoved(row);
     m_buffer.clear();
     emit rowRemoved();
-    moveTo(qMin(row, recordCount() - 1));
 }
 
-QSqlError AdoQuery::deleteCurrent()
+QSqlError AdoQuery::deleteRow(int row)
 {
     if (!m_open)
-        return notOpenError();
-    if (m_currentRow < 0)
+        return closedError();
+    if (row < 0 || row >= recordCount())
         return {};
+    if (m_buffer.isActive() && row != m_buffer.row())
+        return QSqlError(tr("Row %1 cannot be deleted while another is edited.").arg(row), {},
+                         QSqlError::StatementError);
     if (m_buffer.isNew()) {
         cancel();
         return {};
     }
     if (const QSqlError error = readAll(); error.isValid())
         return error;
-    const int row = m_currentRow;
+    const int stored = storedRow(row);
     QSqlQuery remove(m_connection->database());
     if (!remove.prepare(deleteStatement()))
         return remove.lastError();
-    remove.addBindValue(m_rows[row][Number]);
+    remove.addBindValue(m_rows[stored][Number]);
     if (!remove.exec())
         return remove.lastError();
     emit rowAboutToBeRemoved(row);
     m_buffer.clear();
-    m_rows.removeAt(row);
+    m_rows.removeAt(stored);
     emit rowRemoved();
-    moveTo(qMin(row, recordCount() - 1));
     return {};
 }
 
-void AdoQuery::setValueCheck(std::function<bool(int, const QString &)> check)
+void AdoQuery::setValueCheck(std::function<Rule(int, const QString &)> check)
 {
     m_valueCheck = std::move(check);
 }
 
-// The first rule the buffer breaks: a new row or a changed name needs a name that
-// no other row has; every changed value must suit its column.
+// The first rule the buffer breaks: a new row needs every required value; every
+// changed value must suit its column; a new row or a changed name needs a name
+// that no other row has.
 PostError AdoQuery::checkBuffer() const
 {
-    const bool nameMatters = m_buffer.isNew() || m_buffer.holds(Name);
-    const QString name = fieldText(m_buffer.row(), Name);
-    if (nameMatters && name.isEmpty())
-        return {Name, Rule::Required, {}};
+    for (int position = 0; position < ColumnCount; ++position) {
+        if (m_buffer.isNew() && isRequired(position) && !m_buffer.holds(position))
+            return {position, Rule::Required, {}};
+    }
     const QMap<int, QString> &values = m_buffer.values();
     for (auto it = values.begin(); it != values.end(); ++it) {
         Rule rule = valueRule(it.key(), it.value());
-        if (rule == Rule::None && m_valueCheck && !m_valueCheck(it.key(), it.value()))
-            rule = Rule::Readable;
+        if (rule == Rule::None && m_valueCheck)
+            rule = m_valueCheck(it.key(), it.value());
         if (rule != Rule::None)
             return {it.key(), rule, {}};
     }
-    if (nameMatters) {
+    if (m_buffer.isNew() || m_buffer.holds(Name)) {
         int count = 0;
-        if (const QSqlError error = countOtherNames(name, &count); error.isValid())
+        if (const QSqlError error = countOtherNames(m_buffer.value(Name), &count); error.isValid())
             return {-1, Rule::None, error};
         if (count > 0)
             return {Name, Rule::Unique, {}};
@@ -421,7 +373,7 @@ QSqlError AdoQuery::updateBuffer()
     return {};
 }
 
-QSqlError AdoQuery::notOpenError() const
+QSqlError AdoQuery::closedError()
 {
     return QSqlError(tr("The query is closed."), {}, QSqlError::StatementError);
 }

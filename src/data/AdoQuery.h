@@ -1,17 +1,16 @@
 // The program's one query. Opening it counts the rows of its result and learns its
 // columns, so the record count is exact once it is open; the statement runs when a
-// row is first asked for, and its rows are read in blocks and kept, so that the
-// current row can move in both directions. Every field reads as text; NULL reads
-// as empty text.
+// row is first asked for, and its rows are read in blocks and kept, so that any
+// row can be read in any order. Every field reads as text; NULL reads as empty text.
 //
-// The current row can be edited. Its changes wait in a row buffer, shown in place
-// of the stored values, until the row is posted: by post(), or by any move away
-// from it, which posts first and does not move when the post fails. A new row
-// (insert, append) exists only in the buffer until it is posted; posted unchanged,
-// it is dropped instead. Before the first write the rest of the result is read,
-// so that the result stays the one the statement gave. Writes assume that a
-// result's positions are the table's own column positions, as they are for every
-// statement of DataTable.
+// One row at a time can be edited. Its changes wait in a row buffer, shown in place
+// of the stored values, until the row is posted. The query keeps no current row:
+// whoever shows it (DataSource) owns that, edits only the row it holds current and
+// posts before it moves. A new row exists only in the buffer until it is posted;
+// posted unchanged, it is dropped instead. Before the first write the rest of the
+// result is read, so that the result stays the one the statement gave. Writes
+// assume that a result's positions are the table's own column positions, as they
+// are for every statement of DataTable.
 #pragma once
 
 #include "DataTable.h"
@@ -65,41 +64,37 @@ public:
     QString fieldName(int position) const { return m_fieldNames.value(position); }
     QString fieldText(int row, int position) const;
 
-    // The current row: the first after an open, -1 while there is none.
-    int currentRow() const { return m_currentRow; }
-    QString currentFieldText(int position) const { return fieldText(m_currentRow, position); }
-    PostError setCurrentRow(int row);
-    // One row forward or back; at the ends nothing moves and nothing is added.
-    PostError next();
-    PostError prior();
-
-    // Changes a field of the current row in the row buffer. 编号 is the table's
-    // and cannot be changed.
+    // Changes a field of `row` in the row buffer. While another row is being
+    // edited it must be posted first. 编号 is the table's and cannot be changed.
     QSqlError setFieldText(int row, int position, const QString &text);
     bool isEditing() const { return m_buffer.isActive(); }
     bool isInserting() const { return m_buffer.isNew(); }
     bool isModified() const { return m_buffer.isModified(); }
+    // The row being edited, -1 while none is.
+    int editedRow() const { return m_buffer.row(); }
 
-    // A new empty row at the current position, or after the last row; the
-    // current row is posted first.
-    PostError insert();
-    PostError append();
-    // Checks the current row's changes and writes them as one statement. A new
-    // row gets the table's next 编号.
+    // A new empty row at `row` (up to recordCount(), after the last row); the row
+    // being edited must have been posted.
+    QSqlError insertRow(int row);
+    // Checks the edited row's changes and writes them as one statement. A new row
+    // gets the table's next 编号.
     PostError post();
-    // Drops the current row's changes; a new row goes away.
+    // Drops the edited row's changes; a new row goes away.
     void cancel();
-    // Deletes the current row from the table; a new row is only dropped.
-    QSqlError deleteCurrent();
+    // Deletes `row` from the table, with its pending changes; a new row is only
+    // dropped.
+    QSqlError deleteRow(int row);
 
-    // The caller's own check of a changed value, beyond the table's rules; a
-    // value it refuses breaks Rule::Readable.
-    void setValueCheck(std::function<bool(int position, const QString &value)> check);
+    // The error of anything asked of a closed query.
+    static QSqlError closedError();
+
+    // The caller's own check of a changed value that keeps the table's rules: the
+    // rule it breaks, or Rule::None.
+    void setValueCheck(std::function<DataTable::Rule(int position, const QString &value)> check);
 
 signals:
     void aboutToChange();
     void changed();
-    void currentRowChanged(int row);
     // Before a post and before every move: whatever holds typed text that has not
     // reached the row buffer yet must hand it over now.
     void aboutToPost();
@@ -110,7 +105,6 @@ signals:
     void rowChanged(int row);
 
 private:
-    QSqlError notOpenError() const;
     int storedRow(int row) const;
     const QVariantList *storedValues(int stored) const;
     QString storedText(int stored, int position) const;
@@ -119,8 +113,6 @@ private:
     QSqlError runOverResult(const QString &select, QSqlQuery *query) const;
     QSqlError countRows(int *count) const;
     QSqlError readFieldNames(QStringList *names) const;
-    void moveTo(int row);
-    PostError startNewRow(bool atEnd);
     PostError checkBuffer() const;
     QSqlError countOtherNames(const QString &name, int *count) const;
     QSqlError insertBuffer();
@@ -138,7 +130,6 @@ private:
     mutable int m_unread = 0;
     mutable std::unique_ptr<QSqlQuery> m_result;
     mutable QSqlError m_readError;
-    int m_currentRow = -1;
     RowBuffer m_buffer;
-    std::function<bool(int, const QString &)> m_valueCheck;
+    std::function<DataTable::Rule(int, const QString &)> m_valueCheck;
 };

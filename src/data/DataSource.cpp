@@ -4,32 +4,143 @@
 
 #include <QItemSelectionModel>
 
+// The one current row. A move to another row posts the row being left first and
+// does not happen when the post fails; the base class then never hears of it, so
+// it emits nothing a view could scroll to or announce.
+class DataSource::Cursor : public QItemSelectionModel
+{
+public:
+    explicit Cursor(DataSource *source)
+        : QItemSelectionModel(source, source)
+        , m_source(source)
+    {
+    }
+
+    void setCurrentIndex(const QModelIndex &index, SelectionFlags command) override
+    {
+        if (const PostError error = moveTo(index, command); error.isValid())
+            emit m_source->moveRefused(error);
+    }
+
+    PostError moveTo(const QModelIndex &index, SelectionFlags command)
+    {
+        if (!index.isValid() || index.row() == currentIndex().row()) {
+            QItemSelectionModel::setCurrentIndex(index, command);
+            return {};
+        }
+        // Posting can drop an unchanged new row above the target; the persistent
+        // index follows.
+        const QPersistentModelIndex target = index;
+        if (PostError error = m_source->m_query->post(); error.isValid())
+            return error;
+        // The selection stays with the current cell, also when the view asks to
+        // move without selecting and selects later (a drag of the mouse).
+        place(target, command == NoUpdate ? SelectionFlags(ClearAndSelect) : command);
+        return {};
+    }
+
+    // Makes `index` current without posting: for rows that come and go with the
+    // query, where nothing is left behind.
+    void place(const QModelIndex &index, SelectionFlags command = ClearAndSelect)
+    {
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+    using QItemSelectionModel::select;
+    // A view selects the cell under the mouse after it asked to make it current;
+    // when that was refused, the cell is not selected either.
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        if (command & (Select | Toggle)) {
+            for (const QModelIndex &index : selection.indexes()) {
+                if (index.row() != currentIndex().row())
+                    return;
+            }
+        }
+        QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    DataSource *m_source;
+};
+
 DataSource::DataSource(AdoQuery *query, QObject *parent)
     : QAbstractTableModel(parent)
     , m_query(query)
-    , m_selection(new QItemSelectionModel(this, this))
+    , m_cursor(new Cursor(this))
 {
     connect(query, &AdoQuery::aboutToChange, this, &DataSource::beginResetModel);
-    connect(query, &AdoQuery::changed, this, &DataSource::endResetModel);
-    connect(query, &AdoQuery::rowAboutToBeInserted, this, [this](int row) {
-        m_changingRows = true;
-        beginInsertRows({}, row, row);
-    });
-    connect(query, &AdoQuery::rowInserted, this, [this] {
-        endInsertRows();
-        m_changingRows = false;
-    });
-    connect(query, &AdoQuery::rowAboutToBeRemoved, this, [this](int row) {
-        m_changingRows = true;
-        beginRemoveRows({}, row, row);
-    });
-    connect(query, &AdoQuery::rowRemoved, this, [this] {
-        endRemoveRows();
-        m_changingRows = false;
-    });
+    connect(query, &AdoQuery::changed, this, &DataSource::showOpenedResult);
+    connect(query, &AdoQuery::rowAboutToBeInserted, this,
+            [this](int row) { beginInsertRows({}, row, row); });
+    connect(query, &AdoQuery::rowInserted, this, &DataSource::endInsertRows);
+    connect(query, &AdoQuery::rowAboutToBeRemoved, this, &DataSource::leaveRemovedRow);
+    connect(query, &AdoQuery::rowRemoved, this, &DataSource::endRemoveRows);
     connect(query, &AdoQuery::rowChanged, this, &DataSource::showChangedRow);
-    connect(query, &AdoQuery::currentRowChanged, this, &DataSource::showCurrentRow);
-    connect(m_selection, &QItemSelectionModel::currentChanged, this, &DataSource::takeCurrentRow);
+}
+
+QItemSelectionModel *DataSource::selectionModel() const
+{
+    return m_cursor;
+}
+
+int DataSource::currentRow() const
+{
+    return m_cursor->currentIndex().isValid() ? m_cursor->currentIndex().row() : -1;
+}
+
+QString DataSource::currentFieldText(int position) const
+{
+    return m_query->fieldText(currentRow(), position);
+}
+
+PostError DataSource::setCurrentRow(int row)
+{
+    if (!m_query->isOpen())
+        return {-1, DataTable::Rule::None, AdoQuery::closedError()};
+    if (row < 0 || row >= rowCount() || row == currentRow())
+        return {};
+    return m_cursor->moveTo(index(row, qMax(0, m_cursor->currentIndex().column())),
+                            QItemSelectionModel::ClearAndSelect);
+}
+
+PostError DataSource::next()
+{
+    return setCurrentRow(currentRow() + 1);
+}
+
+PostError DataSource::prior()
+{
+    return setCurrentRow(currentRow() - 1);
+}
+
+PostError DataSource::insert()
+{
+    return startNewRow(false);
+}
+
+PostError DataSource::append()
+{
+    return startNewRow(true);
+}
+
+// The row being edited is posted first, so the new row's place is taken after that.
+PostError DataSource::startNewRow(bool atEnd)
+{
+    if (PostError error = m_query->post(); error.isValid())
+        return error;
+    const int row = atEnd ? rowCount() : qMax(currentRow(), 0);
+    if (const QSqlError error = m_query->insertRow(row); error.isValid())
+        return {-1, DataTable::Rule::None, error};
+    m_cursor->place(index(row, qMax(0, m_cursor->currentIndex().column())));
+    return {};
+}
+
+QSqlError DataSource::deleteCurrent()
+{
+    if (!m_query->isOpen())
+        return AdoQuery::closedError();
+    return m_query->deleteRow(currentRow());
 }
 
 int DataSource::rowCount(const QModelIndex &parent) const
@@ -62,8 +173,11 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (orientation == Qt::Horizontal)
         return m_query->fieldName(section);
-    // The row indicator marks the current row only.
-    return section == m_query->currentRow() ? QStringLiteral("▶") : QString();
+    // The row indicator marks the current row only. It follows without a
+    // headerDataChanged: a view lays itself out again and repaints everything on
+    // that signal, while its vertical header, which shares the selection model,
+    // repaints just the old and the new current row when the current index moves.
+    return section == currentRow() ? QStringLiteral("▶") : QString();
 }
 
 Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
@@ -74,9 +188,10 @@ Qt::ItemFlags DataSource::flags(const QModelIndex &index) const
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
+// Only the current row is edited.
 bool DataSource::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole || index.row() != currentRow())
         return false;
     const QString text = value.toString();
     if (text == m_query->fieldText(index.row(), index.column()))
@@ -84,28 +199,22 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
     return !m_query->setFieldText(index.row(), index.column(), text).isValid();
 }
 
-// The row indicator follows without a headerDataChanged: a view lays itself out
-// again and repaints everything on that signal, while its vertical header, which
-// shares this selection model, repaints just the sections of the old and the new
-// current row when the current index moves.
-void DataSource::showCurrentRow(int row)
+// A new result starts on its first row.
+void DataSource::showOpenedResult()
 {
-    if (row != m_selection->currentIndex().row()) {
-        const QModelIndex target = index(row, qMax(0, m_selection->currentIndex().column()));
-        m_selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    }
+    endResetModel();
+    if (rowCount() > 0)
+        m_cursor->place(index(0, 0));
 }
 
-void DataSource::takeCurrentRow(const QModelIndex &current)
+// The row that takes the removed one's place becomes current before it goes (the
+// one before it, when the last row goes), so that the view does not pick a row of
+// its own meanwhile.
+void DataSource::leaveRemovedRow(int row)
 {
-    // While the query adds or removes a row, the selection model moves its current
-    // index on its own; the query sets its current row once the row is in or out.
-    if (m_changingRows || !current.isValid() || current.row() == m_query->currentRow())
-        return;
-    if (const PostError error = m_query->setCurrentRow(current.row()); error.isValid()) {
-        showCurrentRow(m_query->currentRow());
-        emit editFailed(error);
-    }
+    if (row == currentRow())
+        m_cursor->place(index(row + 1 < rowCount() ? row + 1 : row - 1, qMax(0, m_cursor->currentIndex().column())));
+    beginRemoveRows({}, row, row);
 }
 
 void DataSource::showChangedRow(int row)

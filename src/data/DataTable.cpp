@@ -65,6 +65,22 @@ bool holdsControl(const QString &value, bool lineBreaksAllowed)
     return false;
 }
 
+// What the detail text rewrites ("<br>" in any case, as the build always refused
+// it), and the ASCII range mark.
+bool holdsDetailMark(const QString &value)
+{
+    return value.contains(u'#') || value.contains(QStringLiteral("<br>"), Qt::CaseInsensitive)
+        || value.contains(u'【') || value.contains(u'】') || value.contains(u'~');
+}
+
+// What would act as a pattern or quote character in a search.
+bool holdsSearchMark(const QString &value)
+{
+    return std::any_of(value.begin(), value.end(), [](QChar c) {
+        return QStringView(u"%_[]'\"").contains(c);
+    });
+}
+
 } // namespace
 
 const ColumnInfo &column(int position)
@@ -77,17 +93,39 @@ QString columnName(int position)
     return QString::fromUtf8(columns[position].name);
 }
 
+bool isRequired(int position)
+{
+    return position == Name || position == Composition;
+}
+
 Rule valueRule(int position, const QString &value)
 {
+    if (isRequired(position) && value.isEmpty())
+        return Rule::Required;
     const int limit = column(position).maxLength;
-    if (limit > 0 && value.size() > limit)
+    if (limit > 0 && characterCount(value) > limit)
         return Rule::MaxLength;
     const bool searched = position == Name || position == Functions || position == Indications;
     if (holdsControl(value, !searched))
         return Rule::NoControl;
     if (!Codepage::toCompositionBytes(value))
         return Rule::Gbk;
+    if (holdsDetailMark(value))
+        return Rule::DetailMark;
+    if (searched && holdsSearchMark(value))
+        return Rule::SearchMark;
     return Rule::None;
+}
+
+qsizetype characterCount(const QString &text)
+{
+    // A character beyond the BMP is a surrogate pair: two QChars, one character.
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            ++pairs;
+    }
+    return text.size() - pairs;
 }
 
 QString selectAllStatement()
@@ -157,8 +195,7 @@ bool canBeFound(const QString &keyword)
     });
     const int longest = std::max({column(Name).maxLength, column(Functions).maxLength,
                                   column(Indications).maxLength});
-    // Column lengths count characters; a character beyond the BMP is two QChars.
-    return !holdsControl && keyword.toUcs4().size() <= longest;
+    return !holdsControl && characterCount(keyword) <= longest;
 }
 
 QStringList createStatements()
@@ -170,6 +207,9 @@ QStringList createStatements()
         QStringLiteral("CREATE TABLE data (%1)").arg(definitions.join(QStringLiteral(", "))),
         QStringLiteral("CREATE INDEX \"ID\" ON data (\"编号\")"),
         QStringLiteral("CREATE UNIQUE INDEX \"方名\" ON data (\"方名\")"),
+        // The three searched columns side by side: a search's count reads this
+        // index instead of every row, while the search itself still reads the table.
+        QStringLiteral("CREATE INDEX \"搜索\" ON data (\"方名\", \"功用\", \"主治\")"),
     };
 }
 

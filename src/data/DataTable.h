@@ -42,22 +42,33 @@ struct ColumnInfo {
 const ColumnInfo &column(int position);
 QString columnName(int position);
 
-// What a stored value must be. Required and Unique apply to 方名 only; Readable to
-// 组成 only, and only the program, which can decipher, checks it.
+// What a stored value must be: the rules of the database build and of every row
+// the program writes. Unique applies to 方名 only, and is checked against the
+// other rows; Readable to the enciphered 组成 only, which the program checks by
+// deciphering it and then applies the other rules to its plain text.
 enum class Rule {
     None,
-    Required,    // present, not empty
+    Required,    // 方名 and 组成: present, not empty
     Unique,      // no other row holds the same
     MaxLength,   // at most the column's maxLength characters
     NoControl,   // no control character; a line break is the pair CR LF, and only
                  // outside the searched columns 方名, 功用 and 主治
     Gbk,         // every character encodable in the composition code page
+    DetailMark,  // none of "#", "<br>", "【", "】", which the detail text rewrites,
+                 // nor the ASCII "~": a range is written with "～"
+    SearchMark,  // in the searched columns, none of % _ [ ] ' and the double quote
     Readable,    // deciphers into readable text
 };
 
-// The first of MaxLength, NoControl and Gbk that `value` breaks in the column at
+// Whether every row needs a value in the column at `position`.
+bool isRequired(int position);
+
+// The first rule but Unique and Readable that `value` breaks in the column at
 // `position`, or Rule::None.
 Rule valueRule(int position, const QString &value);
+
+// Characters (Unicode code points) in `text`, the unit of every column length.
+qsizetype characterCount(const QString &text);
 
 // The three statements of the program.
 QString selectAllStatement();
@@ -83,7 +94,7 @@ QString nameCountStatement();
 // control character, and none is longer than its column allows.
 bool canBeFound(const QString &keyword);
 
-// Schema of the table, for the tool that builds the database.
+// Schema of the table and its indexes, for the tool that builds the database.
 QStringList createStatements();
 
 } // namespace DataTable

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,8 +102,13 @@ QLineEdit *editCell(WindowFixture &window, int column)
 //   "edit 出处 新出处"  opens the cell of the current row and types over its text
 //   "clear 方名"        opens the cell and deletes its text
 //   "click 2"           clicks the name of row 2
-//   "wheel down"        turns the wheel over the grid towards the user ("up": away)
+//   "wheel down"        turns the wheel over the grid towards the user ("up": away);
+//   "wheel tilt"        tilts it to the right, "wheel swipe" swipes a touchpad
+//                       sideways, "wheel end" ends a touchpad gesture (no turn)
 //   "leave"             clicks into the keyword box
+//   "search"            searches for "方名", which every fixture row holds, so that
+//                       the grid shows 组成 and the other columns
+//   "compose 麻黄9g"    pastes the enciphered composition into 组成 of the current row
 //   "answer cancel"     answers the next question with Cancel
 //   a key: "Down", "Up", "PgDown", "Ctrl+Home", "Ctrl+End", "Tab", "Enter", "Esc",
 //   "Insert", "Ctrl+Del", given to the focused control
@@ -119,7 +126,23 @@ void perform(WindowFixture &window, const QString &step)
     } else if (verb == QLatin1String("click")) {
         window.clickCell(words[1].toInt(), Name);
     } else if (verb == QLatin1String("wheel")) {
-        turnWheel(window.grid()->viewport(), words[1] == QLatin1String("down") ? -120 : 120);
+        QWidget *viewport = window.grid()->viewport();
+        if (words[1] == QLatin1String("tilt"))
+            turnWheel(viewport, QPoint(120, 0), Qt::NoScrollPhase);
+        else if (words[1] == QLatin1String("swipe"))
+            turnWheel(viewport, QPoint(-40, 0), Qt::ScrollUpdate);
+        else if (words[1] == QLatin1String("end"))
+            turnWheel(viewport, QPoint(0, 0), Qt::ScrollEnd);
+        else
+            turnWheel(viewport, words[1] == QLatin1String("down") ? -120 : 120);
+    } else if (verb == QLatin1String("search")) {
+        window.keyword()->setText(QStringLiteral("方名"));
+        QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    } else if (verb == QLatin1String("compose")) {
+        QGuiApplication::clipboard()->setText(WindowFixture::enciphered(words[1]));
+        QLineEdit *editor = editCell(window, Composition);
+        QVERIFY2(editor, qPrintable(step));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     } else if (verb == QLatin1String("leave")) {
         QTest::mouseClick(window.keyword(), Qt::LeftButton);
     } else if (verb == QLatin1String("answer")) {
@@ -161,6 +184,10 @@ class tst_Editing : public QObject
 private slots:
     void changesArePostedWhenTheRowChanges_data();
     void changesArePostedWhenTheRowChanges() { runSession(); }
+    void wheelWithoutAVerticalTurnMovesNothing_data();
+    void wheelWithoutAVerticalTurnMovesNothing() { runSession(); }
+    void refusedMoveLeavesTheViewWhereItWas_data();
+    void refusedMoveLeavesTheViewWhereItWas();
     void escapeCancels_data();
     void escapeCancels() { runSession(); }
     void newRows_data();
@@ -169,8 +196,8 @@ private slots:
     void deletionAsksFirst() { runSession(); }
     void refusedRowsKeepWhatWasTyped_data();
     void refusedRowsKeepWhatWasTyped();
-    void editorStopsAtTheColumnLength_data();
-    void editorStopsAtTheColumnLength();
+    void newRowNeedsAComposition();
+    void longPasteIntoAMemoIsStoredWhole();
     void lineBreaksSurviveTheEditor();
     void failedWritesLoseNothing_data();
     void failedWritesLoseNothing();
@@ -235,6 +262,70 @@ void tst_Editing::changesArePostedWhenTheRowChanges_data()
                                                  << threeRows << threeNames << 1;
 }
 
+// A pending change shows whether the row was posted: nothing moves and nothing is
+// written until the wheel turns vertically.
+void tst_Editing::wheelWithoutAVerticalTurnMovesNothing_data()
+{
+    sessionColumns();
+    const QStringList changed = {"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"};
+    QTest::newRow("tilted sideways") << QStringList{"edit 分类 新分类", "Enter", "wheel tilt"}
+                                     << threeRows << threeNames << 1;
+    QTest::newRow("touchpad swiped sideways") << QStringList{"edit 分类 新分类", "Enter", "wheel swipe"}
+                                              << threeRows << threeNames << 1;
+    QTest::newRow("end of a touchpad gesture") << QStringList{"edit 分类 新分类", "Enter", "wheel end"}
+                                               << threeRows << threeNames << 1;
+    QTest::newRow("all three, then a vertical turn")
+        << QStringList{"edit 分类 新分类", "Enter", "wheel tilt", "wheel swipe", "wheel end", "wheel down"}
+        << changed << threeNames << 2;
+}
+
+// A row that cannot be left (its name emptied) stays current, and the view stays
+// on it: no scrolling, no other row selected, the file unchanged.
+void tst_Editing::refusedMoveLeavesTheViewWhereItWas_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("Ctrl+Home") << "Ctrl+Home";
+    QTest::newRow("Ctrl+End") << "Ctrl+End";
+    QTest::newRow("Page Up") << "PgUp";
+    QTest::newRow("Up") << "Up";
+    QTest::newRow("click on another row") << "click 118";
+    QTest::newRow("wheel") << "wheel up";
+    QTest::newRow("row header") << "header 118";
+}
+
+void tst_Editing::refusedMoveLeavesTheViewWhereItWas()
+{
+    QFETCH(QString, step);
+    WindowFixture window;
+    QTableView *grid = window.grid();
+    window.clickCell(120, Name);
+    perform(window, QStringLiteral("clear 方名"));
+    perform(window, QStringLiteral("Enter"));
+    const int scrolled = grid->verticalScrollBar()->value();
+    const QString before = storedEverything();
+    window.messages.clear();
+
+    if (step.startsWith(QLatin1String("header "))) {
+        const int row = step.mid(7).toInt();
+        QHeaderView *header = grid->verticalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->width() / 2, header->sectionViewportPosition(row) + 5));
+    } else {
+        perform(window, step);
+    }
+
+    QCOMPARE(messageTexts(window), QStringList{"方名不能为空"});
+    QCOMPARE(window.currentRow(), 120);
+    QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+    QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(120, Name))));
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 120);
+    QCOMPARE(grid->model()->headerData(120, Qt::Vertical).toString(), QStringLiteral("▶"));
+    QCOMPARE(grid->model()->index(120, Name).data().toString(), QString());
+    QCOMPARE(storedEverything(), before);
+}
+
 void tst_Editing::escapeCancels_data()
 {
     sessionColumns();
@@ -255,20 +346,19 @@ void tst_Editing::newRows_data()
     sessionColumns();
     const QStringList withNew = threeRows + QStringList{"4|新方||"};
     QTest::newRow("Insert, changed")
-        << QStringList{"Insert", "edit 方名 新方", "Down"} << withNew
+        << QStringList{"search", "click 1", "Insert", "edit 方名 新方", "compose 麻黄9g", "Down"} << withNew
         << QStringList{"方名1", "新方", "方名2", "方名3"} << 2;
     QTest::newRow("Insert, unchanged") << QStringList{"Insert", "Down"} << threeRows << threeNames << 1;
     QTest::newRow("Insert, unchanged, Up") << QStringList{"Insert", "Up"} << threeRows << threeNames << 0;
     QTest::newRow("Down on the last row, changed")
-        << QStringList{"click 2", "Down", "edit 方名 新方", "edit 出处 新出处", "Up"}
-        << threeRows + QStringList{"4|新方|新出处|"} << threeNames + QStringList{"新方"} << 2;
+        << QStringList{"search", "click 2", "Down", "edit 方名 新方", "edit 分类 新分类", "compose 麻黄9g", "Up"}
+        << threeRows + QStringList{"4|新方||新分类"} << threeNames + QStringList{"新方"} << 2;
     QTest::newRow("Down on the last row, unchanged") << QStringList{"click 2", "Down", "Up"} << threeRows << threeNames << 2;
     QTest::newRow("Down on an unchanged new row adds no other")
         << QStringList{"click 2", "Down", "Down", "Down"} << threeRows << threeNames + QStringList{""} << 3;
     QTest::newRow("Tab past the last cell, changed")
-        << QStringList{"click 2", "edit 分类 新分类", "Tab", "edit 方名 新方", "Up"}
-        << QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|分类2", "3|方名3|出处3|新分类", "4|新方||"}
-        << threeNames + QStringList{"新方"} << 2;
+        << QStringList{"search", "click 2", "edit 运用 新运用", "Tab", "edit 方名 新方", "compose 麻黄9g", "Up"}
+        << threeRows + QStringList{"4|新方||"} << threeNames + QStringList{"新方"} << 2;
     QTest::newRow("Tab past the last cell, unchanged")
         << QStringList{"click 2", "edit 分类 分类3", "Enter", "Tab", "Up"} << threeRows << threeNames << 2;
     QTest::newRow("unchanged new row cancelled when the grid loses the focus")
@@ -309,6 +399,29 @@ void tst_Editing::refusedRowsKeepWhatWasTyped_data()
     const QString validComposition = WindowFixture::enciphered(QStringLiteral("麻黄9g 桂枝6g"));
     QTest::newRow("name too long") << "方名" << "model" << QString(60, u'汤')
                                    << "方名不能超过50个字" << "新方";
+    QTest::newRow("60 characters typed into the name") << "方名" << "type" << QString(60, u'汤')
+                                                        << "方名不能超过50个字" << "新方";
+    QTest::newRow("60 characters pasted into the name") << "方名" << "paste" << QString(60, u'汤')
+                                                         << "方名不能超过50个字" << "新方";
+    QTest::newRow("100,000 characters pasted into the name") << "方名" << "paste" << QString(100000, u'汤')
+                                                              << "方名不能超过50个字" << "新方";
+    QTest::newRow("256 characters pasted into the functions") << "功用" << "paste" << QString(256, u'功')
+                                                               << "功用不能超过255个字" << "新功用";
+    // Lengths count characters: 26 emoji are 52 UTF-16 units but 26 characters.
+    QTest::newRow("26 emoji in the name") << "方名" << "paste" << QStringLiteral("🌿").repeated(26)
+                                          << "方名不能含有GBK字符集以外的字符" << "新方";
+    QTest::newRow("number sign in the name") << "方名" << "type" << "桂枝汤#2"
+                                             << "方名不能含有#、<br>、【、】或~" << "桂枝汤二";
+    QTest::newRow("line break tag in the usage") << "用法" << "paste" << "水煎<br>温服"
+                                                 << "用法不能含有#、<br>、【、】或~" << "水煎温服";
+    QTest::newRow("brackets in the notes") << "附注" << "paste" << "【注】无"
+                                           << "附注不能含有#、<br>、【、】或~" << "注：无";
+    QTest::newRow("ASCII range mark in the cautions") << "禁忌" << "type" << "每服6~9g"
+                                                      << "禁忌不能含有#、<br>、【、】或~" << "每服6～9g";
+    QTest::newRow("percent sign in the functions") << "功用" << "type" << "发汗50%"
+                                                   << "功用不能含有%、_、[、]、'或\"" << "发汗五成";
+    QTest::newRow("quote in the indications") << "主治" << "paste" << "\"伤寒\""
+                                              << "主治不能含有%、_、[、]、'或\"" << "伤寒";
     QTest::newRow("category too long") << "分类" << "model" << QString(21, u'类')
                                        << "分类不能超过20个字" << "新分类";
     QTest::newRow("empty name") << "方名" << "clear" << "" << "方名不能为空" << "新方";
@@ -323,8 +436,11 @@ void tst_Editing::refusedRowsKeepWhatWasTyped_data()
     QTest::newRow("composition of a wrong key")
         << "组成" << "paste" << QStringLiteral("0123456789ABCDEF0123456789ABCDEF")
         << "组成必须是能解密成文字的密文" << validComposition;
-    QTest::newRow("composition emptied") << "组成" << "clear" << "" << "组成必须是能解密成文字的密文"
+    QTest::newRow("composition emptied") << "组成" << "clear" << "" << "组成不能为空"
                                          << validComposition;
+    QTest::newRow("composition whose plain text holds a number sign")
+        << "组成" << "paste" << WindowFixture::enciphered(QStringLiteral("麻黄9g #桂枝6g"))
+        << "组成不能含有#、<br>、【、】或~" << validComposition;
 }
 
 // After a search that finds all three rows, so that every column is shown.
@@ -391,29 +507,44 @@ void tst_Editing::refusedRowsKeepWhatWasTyped()
     QVERIFY(storedEverything().contains(valid));
 }
 
-void tst_Editing::editorStopsAtTheColumnLength_data()
+// A new row needs a composition, which the list's layout does not show: it is
+// refused until the user gives one, or dropped with Esc.
+void tst_Editing::newRowNeedsAComposition()
 {
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<int>("length");
-    QTest::newRow("name") << "方名" << 50;
-    QTest::newRow("category") << "分类" << 20;
-    QTest::newRow("functions") << "功用" << 255;
+    WindowFixture window;
+    window.replaceRows({WindowFixture::row(1), WindowFixture::row(2), WindowFixture::row(3)});
+    window.clickCell(1, Name);
+    window.messages.clear();
+    perform(window, QStringLiteral("Insert"));
+    perform(window, QStringLiteral("edit 方名 新方"));
+    perform(window, QStringLiteral("Down"));
+    QCOMPARE(messageTexts(window), QStringList{"组成不能为空"});
+    QCOMPARE(window.currentRow(), 1);
+    QCOMPARE(gridNames(window), (QStringList{"方名1", "新方", "方名2", "方名3"}));
+    QCOMPARE(storedRows(), threeRows);
+    perform(window, QStringLiteral("Esc"));
+    perform(window, QStringLiteral("Down"));
+    QCOMPARE(messageTexts(window), QStringList{"组成不能为空"});
+    QCOMPARE(gridNames(window), threeNames);
+    QCOMPARE(storedRows(), threeRows);
 }
 
-void tst_Editing::editorStopsAtTheColumnLength()
+// A memo column has no length: a long paste is stored whole.
+void tst_Editing::longPasteIntoAMemoIsStoredWhole()
 {
-    QFETCH(QString, column);
-    QFETCH(int, length);
     WindowFixture window;
     window.replaceRows({WindowFixture::row(1), WindowFixture::row(2)});
-    window.keyword()->setText(QStringLiteral("方名"));
-    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    perform(window, QStringLiteral("search"));
     window.clickCell(0, Name);
-    perform(window, QStringLiteral("edit %1 %2").arg(column, QString(length + 10, u'字')));
+    const QString text = QString(100000, u'用');
+    QGuiApplication::clipboard()->setText(text);
+    QLineEdit *editor = editCell(window, Application);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     perform(window, QStringLiteral("Down"));
     QCOMPARE(messageTexts(window), QStringList());
-    QCOMPARE(window.grid()->model()->index(0, columnByName(column)).data().toString(),
-             QString(length, u'字'));
+    QCOMPARE(window.currentRow(), 1);
+    QVERIFY(storedEverything().contains(u'|' + text + u'|'));
 }
 
 // The one-line cell editor must hand a value with CR LF line breaks back as it
@@ -447,7 +578,9 @@ void tst_Editing::failedWritesLoseNothing_data()
     const QString notSaved = QStringLiteral("无法保存这条记录，修改还没有写入数据库。请稍后再试，或按Esc取消修改");
     QTest::newRow("a changed row") << "UPDATE" << QStringList{"edit 分类 新分类", "Down"} << notSaved
                                    << QStringList{"1|方名1|出处1|分类1", "2|方名2|出处2|新分类", "3|方名3|出处3|分类3"};
-    QTest::newRow("a new row") << "INSERT" << QStringList{"Insert", "edit 方名 新方", "Down"} << notSaved
+    QTest::newRow("a new row") << "INSERT"
+                               << QStringList{"search", "click 1", "Insert", "edit 方名 新方", "compose 麻黄9g", "Down"}
+                               << notSaved
                                << threeRows + QStringList{"4|新方||"};
     QTest::newRow("a deletion") << "DELETE" << QStringList{"Ctrl+Del"} << "无法删除这条记录，它仍在数据库中"
                                 << QStringList{"1|方名1|出处1|分类1", "3|方名3|出处3|分类3"};
@@ -503,6 +636,7 @@ void tst_Editing::searchAndRefreshShowTheChanges()
 {
     WindowFixture window;
     window.replaceRows({WindowFixture::row(1), WindowFixture::row(2), WindowFixture::row(3)});
+    perform(window, QStringLiteral("search"));
     window.clickCell(1, Name);
     perform(window, QStringLiteral("edit 方名 改名汤"));
     perform(window, QStringLiteral("Enter"));
@@ -510,6 +644,7 @@ void tst_Editing::searchAndRefreshShowTheChanges()
     perform(window, QStringLiteral("Ctrl+Del"));
     perform(window, QStringLiteral("Insert"));
     perform(window, QStringLiteral("edit 方名 新方汤"));
+    perform(window, QStringLiteral("compose 麻黄9g"));
     // A pending row is posted before the list is replaced.
     QTest::mouseClick(window.button("Button_Refresh"), Qt::LeftButton);
     QCOMPARE(gridNames(window), (QStringList{"方名1", "改名汤", "新方汤"}));

@@ -48,7 +48,7 @@ void tst_List::wheelMovesOneRowPerEvent_data()
 
     QTest::newRow("towards the user") << "middle" << QList<int>{-120} << 1;
     QTest::newRow("away from the user") << "middle" << QList<int>{120} << -1;
-    QTest::newRow("zero delta moves back") << "middle" << QList<int>{0} << -1;
+    QTest::newRow("zero delta moves nothing") << "middle" << QList<int>{0} << 0;
     QTest::newRow("four small steps") << "middle" << QList<int>{-30, -30, -30, -30} << 4;
     QTest::newRow("large delta is still one row") << "middle" << QList<int>{-720} << 1;
     QTest::newRow("away at the first row") << "first" << QList<int>{120} << 0;

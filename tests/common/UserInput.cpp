@@ -12,8 +12,13 @@ void typeText(QWidget *target, const QString &text)
 
 void turnWheel(QWidget *target, int delta)
 {
+    turnWheel(target, QPoint(0, delta), Qt::NoScrollPhase);
+}
+
+void turnWheel(QWidget *target, QPoint angleDelta, Qt::ScrollPhase phase)
+{
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, target->mapToGlobal(at), {}, angleDelta, Qt::NoButton,
+                      Qt::NoModifier, phase, false);
     QApplication::sendEvent(target, &wheel);
 }

@@ -2,7 +2,9 @@
 // real window.
 #pragma once
 
+#include <QPoint>
 #include <QString>
+#include <Qt>
 
 class QWidget;
 
@@ -12,3 +14,6 @@ void typeText(QWidget *target, const QString &text);
 // One wheel event over the middle of `target`; a negative delta turns the wheel
 // towards the user.
 void turnWheel(QWidget *target, int delta);
+// One wheel or touchpad event over the middle of `target` with both turns (x to
+// the right, y away from the user) and the phase of a touchpad gesture.
+void turnWheel(QWidget *target, QPoint angleDelta, Qt::ScrollPhase phase);

@@ -96,12 +96,12 @@ void tst_DataAccess::fieldsReadAsText()
     AdoQuery query(&connection);
     query.setSql(selectAllStatement());
     QVERIFY(!query.open().isValid());
-    QCOMPARE(query.currentFieldText(Name), QStringLiteral("桂枝汤"));
-    QCOMPARE(query.currentFieldText(Verse), QString());        // NULL
+    QCOMPARE(query.fieldText(0, Name), QStringLiteral("桂枝汤"));
+    QCOMPARE(query.fieldText(0, Verse), QString());            // NULL
     QCOMPARE(query.fieldText(1, Verse), QString());            // empty text
-    QCOMPARE(query.currentFieldText(Usage), QStringLiteral("\r\n煎服\r\n"));
+    QCOMPARE(query.fieldText(0, Usage), QStringLiteral("\r\n煎服\r\n"));
     QCOMPARE(query.fieldText(5, Name), QString());             // no such row
-    QCOMPARE(query.currentFieldText(40), QString());           // no such field
+    QCOMPARE(query.fieldText(0, 40), QString());               // no such field
 }
 
 void tst_DataAccess::currentRowMovesWithinTheResult()
@@ -109,21 +109,22 @@ void tst_DataAccess::currentRowMovesWithinTheResult()
     AdoConnection connection;
     connection.setDatabaseFile(m_file);
     AdoQuery query(&connection);
+    DataSource source(&query);
     query.setSql(listStatement());
-    QCOMPARE(query.prior().error.type(), QSqlError::StatementError); // closed
+    QCOMPARE(source.prior().error.type(), QSqlError::StatementError); // closed
     QVERIFY(!query.open().isValid());
-    QCOMPARE(query.currentRow(), 0);
-    QVERIFY(!query.prior().isValid());
-    QCOMPARE(query.currentRow(), 0);
-    QVERIFY(!query.next().isValid());
-    QVERIFY(!query.next().isValid());
-    QVERIFY(!query.next().isValid());
-    QCOMPARE(query.currentRow(), 2);
+    QCOMPARE(source.currentRow(), 0);
+    QVERIFY(!source.prior().isValid());
+    QCOMPARE(source.currentRow(), 0);
+    QVERIFY(!source.next().isValid());
+    QVERIFY(!source.next().isValid());
+    QVERIFY(!source.next().isValid());
+    QCOMPARE(source.currentRow(), 2);
     QCOMPARE(query.recordCount(), 3);
-    QVERIFY(!query.prior().isValid());
-    QCOMPARE(query.currentRow(), 1);
+    QVERIFY(!source.prior().isValid());
+    QCOMPARE(source.currentRow(), 1);
     query.close();
-    QCOMPARE(query.currentRow(), -1);
+    QCOMPARE(source.currentRow(), -1);
     QCOMPARE(query.recordCount(), 0);
 }
 
@@ -206,10 +207,10 @@ void tst_DataAccess::dataSourceFollowsEveryOpen()
     QCOMPARE(source.columnCount(), 15);
     QVERIFY(resets.count() >= 2);
 
-    // The view moving its current row moves the query's, and the other way round.
+    // The selection model holds the current row, whoever moves it.
     source.selectionModel()->setCurrentIndex(source.index(2, 1), QItemSelectionModel::ClearAndSelect);
-    QCOMPARE(query.currentRow(), 2);
-    QVERIFY(!query.prior().isValid());
+    QCOMPARE(source.currentRow(), 2);
+    QVERIFY(!source.prior().isValid());
     QCOMPARE(source.selectionModel()->currentIndex().row(), 1);
 
     query.close();
@@ -245,6 +246,25 @@ void tst_DataAccess::valueRules_data()
     QTest::newRow("outside GBK") << int(Source) << QStringLiteral("《한국》") << Rule::Gbk;
     QTest::newRow("emoji") << int(Name) << QStringLiteral("麻黄汤🌿") << Rule::Gbk;
     QTest::newRow("full-width punctuation") << int(Functions) << QStringLiteral("发汗解表，宣肺平喘。") << Rule::None;
+    // Lengths count characters, not UTF-16 units.
+    QTest::newRow("26 emoji are 26 characters") << int(Name) << QStringLiteral("🌿").repeated(26) << Rule::Gbk;
+    QTest::newRow("51 emoji are too many") << int(Name) << QStringLiteral("🌿").repeated(51) << Rule::MaxLength;
+    QTest::newRow("empty name") << int(Name) << QString() << Rule::Required;
+    QTest::newRow("empty composition") << int(Composition) << QString() << Rule::Required;
+    QTest::newRow("empty verse") << int(Verse) << QString() << Rule::None;
+    // What the detail text rewrites, and the ASCII range mark.
+    QTest::newRow("number sign") << int(Name) << QStringLiteral("桂枝汤#2") << Rule::DetailMark;
+    QTest::newRow("line break tag, any case") << int(Literature) << QStringLiteral("一<BR>二") << Rule::DetailMark;
+    QTest::newRow("opening bracket") << int(Modifications) << QStringLiteral("【加减】") << Rule::DetailMark;
+    QTest::newRow("closing bracket in the composition") << int(Composition) << QStringLiteral("麻黄】") << Rule::DetailMark;
+    QTest::newRow("ASCII range mark") << int(Usage) << QStringLiteral("每服6~9g") << Rule::DetailMark;
+    QTest::newRow("full-width range mark") << int(Usage) << QStringLiteral("每服6～9g") << Rule::None;
+    // Pattern and quote characters stay out of the searched columns only.
+    QTest::newRow("percent in the name") << int(Name) << QStringLiteral("麻黄%汤") << Rule::SearchMark;
+    QTest::newRow("underscore in the functions") << int(Functions) << QStringLiteral("发汗_解表") << Rule::SearchMark;
+    QTest::newRow("brackets in the indications") << int(Indications) << QStringLiteral("[风寒]") << Rule::SearchMark;
+    QTest::newRow("quotes in the name") << int(Name) << QStringLiteral("'麻黄\"") << Rule::SearchMark;
+    QTest::newRow("percent in the usage") << int(Usage) << QStringLiteral("酒精75%") << Rule::None;
 }
 
 void tst_DataAccess::valueRules()
@@ -271,7 +291,7 @@ void tst_DataAccess::editsReachTheFileWhenPosted()
     const QString before = stored();
 
     // An edit waits in the row buffer, shown in the grid, until the row is posted.
-    QVERIFY(!query.setCurrentRow(2).isValid());
+    QVERIFY(!source.setCurrentRow(2).isValid());
     QVERIFY(source.setData(source.index(2, Source), QStringLiteral("《新出处》"), Qt::EditRole));
     QCOMPARE(source.data(source.index(2, Source), Qt::DisplayRole).toString(), QStringLiteral("《新出处》"));
     QCOMPARE(stored(), before);
@@ -287,11 +307,16 @@ void tst_DataAccess::editsReachTheFileWhenPosted()
     QCOMPARE(refused.rule, Rule::MaxLength);
     QCOMPARE(query.fieldText(2, Source), QString(30, u'长'));
     QCOMPARE(stored(), QStringLiteral("《新出处》"));
-    // The view cannot leave the row, and is told why.
-    QSignalSpy failed(&source, &DataSource::editFailed);
+    // The view cannot leave the row, and is told why. The refused move never
+    // reaches the view: no current index to scroll to, no cell selected.
+    QSignalSpy failed(&source, &DataSource::moveRefused);
+    QSignalSpy moved(source.selectionModel(), &QItemSelectionModel::currentChanged);
     source.selectionModel()->setCurrentIndex(source.index(0, Name), QItemSelectionModel::ClearAndSelect);
+    source.selectionModel()->select(source.index(0, Name), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(query.currentRow(), 2);
+    QCOMPARE(moved.count(), 0);
+    QVERIFY(!source.selectionModel()->isSelected(source.index(0, Name)));
+    QCOMPARE(source.currentRow(), 2);
     QCOMPARE(source.selectionModel()->currentIndex().row(), 2);
     query.cancel();
     QCOMPARE(query.fieldText(2, Source), QStringLiteral("《新出处》"));
@@ -373,30 +398,34 @@ void tst_DataAccess::largeResultBehavesAsIfReadWhole()
     AdoConnection connection;
     connection.setDatabaseFile(file);
     AdoQuery query(&connection);
+    DataSource source(&query);
     query.setSql(listStatement());
     QVERIFY(!query.open().isValid());
     QCOMPARE(query.recordCount(), 1000);
 
-    QVERIFY(!query.setCurrentRow(row).isValid());
+    QVERIFY(!source.setCurrentRow(row).isValid());
     if (action == "next") {
-        QVERIFY(!query.next().isValid());
+        QVERIFY(!source.next().isValid());
     } else if (action == "prior") {
-        QVERIFY(!query.prior().isValid());
+        QVERIFY(!source.prior().isValid());
     } else if (action == "delete") {
-        QVERIFY(!query.deleteCurrent().isValid());
+        QVERIFY(!source.deleteCurrent().isValid());
     } else if (action != "read") {
         if (action == "insert")
-            QVERIFY(!query.insert().isValid());
+            QVERIFY(!source.insert().isValid());
         else if (action == "append")
-            QVERIFY(!query.append().isValid());
-        QVERIFY(!query.setFieldText(query.currentRow(), Name, QStringLiteral("新方")).isValid());
+            QVERIFY(!source.append().isValid());
+        QVERIFY(!query.setFieldText(source.currentRow(), Name, QStringLiteral("新方")).isValid());
+        // A new row needs a composition; no check of its cipher is installed here.
+        if (query.isInserting())
+            QVERIFY(!query.setFieldText(source.currentRow(), Composition, QStringLiteral("0123456789ABCDEF")).isValid());
         const PostError error = query.post();
         QCOMPARE(error.error.text(), QString());
         QCOMPARE(error.rule, Rule::None);
     }
 
     QCOMPARE(query.recordCount(), count);
-    QCOMPARE(query.currentRow(), current);
+    QCOMPARE(source.currentRow(), current);
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(query.fieldText(rows[i], Name), names[i]);
     AdoQuery search(&connection);

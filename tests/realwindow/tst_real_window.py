@@ -20,7 +20,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import PrivateDesktop, accessibility, wait_until  # noqa: E402
 import velmora_window  # noqa: E402
-from velmora_window import text_of  # noqa: E402
+from velmora_window import text_of, walk  # noqa: E402
 
 PROGRAM = None
 CAPTION = "Velmora1.01.20160122"
@@ -121,7 +121,37 @@ class RealWindow(unittest.TestCase):
                 self.desktop.run("xdotool", "key", key)
                 self.window.wait_for_focus(table.getAccessibleAt(row, column).name)
 
-    def test_3c_ctrl_tab_leaves_the_list_both_ways(self):
+    def test_3c_a_refused_move_leaves_the_focus_on_the_current_row(self):
+        # A name outside GBK cannot be posted, so the row cannot be left. The
+        # screen reader must hear only of the row that stays current, before and
+        # after the message.
+        table = self.window.grid().queryTable()
+        self.window.click(table.getAccessibleAt(1, 0))
+        self.window.wait_for_focus("桂枝汤")
+        self.desktop.run("xdotool", "key", "F2", "ctrl+a")
+        typed = "桂枝汤한"
+        # The cell editor is not on the bus; the program takes the keys in order,
+        # so the paste is in before Return commits it.
+        self.desktop.paste_text(typed, lambda: True)
+        self.desktop.run("xdotool", "key", "Return")
+        wait_until(lambda: table.getAccessibleAt(1, 0).name == typed, "the typed name in the cell")
+        heard = len(self.window.focused)
+
+        self.desktop.run("xdotool", "key", "ctrl+Home")
+        message = "方名不能含有GBK字符集以外的字符"
+        # The message box is a window of its own beside the main window.
+        wait_until(lambda: any(n.name == message for n in walk(self.window.application)), "the message")
+        self.desktop.run("xdotool", "key", "Return")
+        self.window.wait_for_focus(typed)
+        self.assertNotIn("麻黄汤", self.window.focused[heard:])
+        self.assertTrue(table.isSelected(1, 0))
+        self.assertFalse(table.isSelected(0, 0))
+
+        # Esc gives the row back its stored name.
+        self.desktop.run("xdotool", "key", "Escape")
+        wait_until(lambda: table.getAccessibleAt(1, 0).name == "桂枝汤", "the stored name again")
+
+    def test_3d_ctrl_tab_leaves_the_list_both_ways(self):
         # Tab moves between the cells as designed; Ctrl+Tab and Ctrl+Shift+Tab
         # leave the list, and coming back to it names the current cell.
         table = self.window.grid().queryTable()
@@ -138,7 +168,7 @@ class RealWindow(unittest.TestCase):
         self.desktop.run("xdotool", "key", "Tab")
         self.window.wait_for_focus(current)
 
-    def test_3d_enter_in_the_list_shows_the_detail(self):
+    def test_3e_enter_in_the_list_shows_the_detail(self):
         table = self.window.grid().queryTable()
         self.window.click(table.getAccessibleAt(1, 1))
         memo = self.window.named("text", "方剂详情")

@@ -29,36 +29,29 @@ QString where(const Prescription &row, int position)
         .arg(row.values[Name].toString(), columnName(position));
 }
 
-// The rules the program also checks before it stores an edited value, then the
-// characters the detail view rewrites and those that would act as pattern or quote
-// characters in a search, which the data keeps out.
+// What breaks the table's rules, the same rules the program checks before it
+// writes a row of its own.
 std::optional<QString> valueProblem(int position, const QString &value)
 {
     switch (valueRule(position, value)) {
+    case Rule::Required:
+        return QStringLiteral("missing");
     case Rule::MaxLength:
         return QStringLiteral("is %1 characters long, more than %2")
-            .arg(value.size())
+            .arg(characterCount(value))
             .arg(column(position).maxLength);
     case Rule::NoControl:
         return QStringLiteral("holds a control character (a tab, or a line break where none is allowed)");
     case Rule::Gbk:
         return QStringLiteral("holds a character outside the GBK code page");
-    default:
+    case Rule::DetailMark:
+        return QStringLiteral("holds \"#\", \"<br>\", \"【\", \"】\" or \"~\" (write a range with \"～\")");
+    case Rule::SearchMark:
+        return QStringLiteral("holds one of %_[]'\" in a searched field");
+    case Rule::None:
+    case Rule::Unique:
+    case Rule::Readable:
         break;
-    }
-    for (const char *banned : {"#", "<br>", "【", "】"}) {
-        if (value.contains(QString::fromUtf8(banned), Qt::CaseInsensitive))
-            return QStringLiteral("holds \"%1\"").arg(QString::fromUtf8(banned));
-    }
-    // Ranges are written with the full-width mark alone ("6～9g"), so that the
-    // texts read alike and a search for a range finds every row that has it.
-    if (value.contains(u'~'))
-        return QStringLiteral("holds \"~\"; write a range with \"～\"");
-    if (position == Name || position == Functions || position == Indications) {
-        for (const QChar c : QStringLiteral("%_[]'\"")) {
-            if (value.contains(c))
-                return QStringLiteral("holds \"%1\"").arg(c);
-        }
     }
     return std::nullopt;
 }
@@ -122,18 +115,14 @@ std::optional<SourceError> PrescriptionSource::check() const
 {
     QSet<QString> names;
     for (const Prescription &row : m_rows) {
-        const QString name = row.values[Name].toString();
-        if (name.isEmpty())
-            return SourceError{where(row, Name) + QStringLiteral(": the name is empty")};
-        if (names.contains(name))
-            return SourceError{where(row, Name) + QStringLiteral(": the name is used twice")};
-        names.insert(name);
-        if (row.values[Composition].toString().isEmpty())
-            return SourceError{where(row, Composition) + QStringLiteral(": missing")};
         for (int c = Name; c < ColumnCount; ++c) {
             if (const auto problem = valueProblem(c, row.values[c].toString()))
                 return SourceError{where(row, c) + QStringLiteral(": ") + *problem};
         }
+        const QString name = row.values[Name].toString();
+        if (names.contains(name))
+            return SourceError{where(row, Name) + QStringLiteral(": the name is used twice")};
+        names.insert(name);
     }
     return std::nullopt;
 }
