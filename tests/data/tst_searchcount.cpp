@@ -121,14 +121,14 @@ int programCount(AdoConnection &connection, const QString &keyword)
     return query.open().isValid() ? -1 : query.recordCount();
 }
 
-// The current row of `query` moved to the row named `name`; false if none is.
-bool moveToName(AdoQuery &query, const QString &name)
+// The row of `query` named `name`; -1 if none is.
+int rowNamed(const AdoQuery &query, const QString &name)
 {
     for (int row = 0; row < query.recordCount(); ++row) {
         if (query.fieldText(row, Name) == name)
-            return !query.setCurrentRow(row).isValid();
+            return row;
     }
-    return false;
+    return -1;
 }
 
 // Inserts, updates and deletes a row through the program's query.
@@ -136,18 +136,20 @@ bool writeThroughProgram(AdoConnection &connection, const Writes &writes)
 {
     AdoQuery query(&connection);
     query.setSql(selectAllStatement());
-    if (query.open().isValid() || query.append().isValid())
-        return false;
-    const int added = query.currentRow();
-    if (query.setFieldText(added, Name, writes.insertedName).isValid()
+    const int added = query.open().isValid() ? -1 : query.recordCount();
+    if (added < 0 || query.insertRow(added).isValid()
+        || query.setFieldText(added, Name, writes.insertedName).isValid()
+        || query.setFieldText(added, Composition, QStringLiteral("0123456789ABCDEF")).isValid()
         || query.setFieldText(added, Functions, QStringLiteral("清热a")).isValid()
         || query.post().isValid())
         return false;
-    if (!moveToName(query, QStringLiteral("麻黄汤"))
-        || query.setFieldText(query.currentRow(), Indications, writes.updatedIndications).isValid()
+    const int updated = rowNamed(query, QStringLiteral("麻黄汤"));
+    if (updated < 0
+        || query.setFieldText(updated, Indications, writes.updatedIndications).isValid()
         || query.post().isValid())
         return false;
-    return moveToName(query, writes.deletedName) && !query.deleteCurrent().isValid();
+    const int deleted = rowNamed(query, writes.deletedName);
+    return deleted >= 0 && !query.deleteRow(deleted).isValid();
 }
 
 // The same kinds of writes through a connection of another program.
