@@ -1,10 +1,16 @@
 # The Debian packages the program needs to build and run, and those its tests add.
-build_packages=(build-essential cmake qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-noto-cjk)
+# qt6-translations-l10n gives Qt's own texts (OK, Cancel, the text boxes' menus) in Chinese.
+build_packages=(build-essential cmake qt6-base-dev libqt6sql6-sqlite libgl-dev fonts-noto-cjk
+                qt6-translations-l10n)
 # Building the Debian package adds dpkg-shlibdeps and file; checking it adds the
 # validators and lintian.
 package_packages=(dpkg-dev file)
+# A real screen reader speaking Chinese for the real-window tests: Orca, speech
+# through espeak-ng, and the locale sources for a private zh_CN.UTF-8.
+screen_reader_packages=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales)
 test_packages=(libssl-dev python3 "${package_packages[@]}" lintian appstream desktop-file-utils
-               xvfb openbox x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-bin)
+               xvfb openbox x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-bin
+               "${screen_reader_packages[@]}")
 # Those that tools/make-assets.sh and tools/take-screenshots.sh use to draw the
 # pictures and take the screenshots.
 asset_packages=(imagemagick libmagickcore-6.q16-6-extra fontconfig fonts-noto-cjk python3)

@@ -1,11 +1,16 @@
 #include "Accessible.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTableView>
+
+#include <functional>
 
 namespace {
 
@@ -62,6 +67,8 @@ public:
             return {};
         if (isHeader())
             return m_view->model()->headerData(m_column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (const QVariant spoken = index().data(Qt::AccessibleTextRole); spoken.isValid())
+            return spoken.toString();
         return index().data(Qt::DisplayRole).toString();
     }
 
@@ -288,12 +295,157 @@ private:
     mutable QHash<QPair<int, int>, QAccessible::Id> m_cells;
 };
 
+// A one-line box. Qt's own interface for it gives the text attributes of every
+// character as an empty run, from the character's offset to the same offset. A
+// screen reader that joins the runs of a line to speak it (Orca does, to find the
+// line's language) then ends the line before its last character. Here the whole
+// text is one run; the rest is what Qt's interface offers, through the box's
+// public functions.
+class LineEditText : public QAccessibleWidget,
+                     public QAccessibleTextInterface,
+                     public QAccessibleEditableTextInterface
+{
+public:
+    explicit LineEditText(QLineEdit *edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return edit()->displayText();
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString &text) override
+    {
+        if (t == QAccessible::Value)
+            edit()->setText(text);
+        else
+            QAccessibleWidget::setText(t, text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = edit()->isReadOnly();
+        state.editable = !edit()->isReadOnly();
+        state.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(int start, int end) const override { return edit()->displayText().mid(start, end - start); }
+    int characterCount() const override { return int(edit()->displayText().size()); }
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    void scrollToSubstring(int start, int) override { edit()->setCursorPosition(start); }
+
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void selection(int index, int *start, int *end) const override
+    {
+        const bool selected = index == 0 && edit()->hasSelectedText();
+        *start = selected ? edit()->selectionStart() : 0;
+        *end = selected ? edit()->selectionEnd() : 0;
+    }
+    void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { edit()->deselect(); }
+
+    // Measured from the caret, whose place the box reports with its margins and
+    // its scrolling applied.
+    QRect characterRect(int offset) const override
+    {
+        const QString shown = edit()->displayText();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QFontMetrics metrics(edit()->font());
+        const int at = edit()->cursorPosition();
+        const int x = caret.x()
+            + (offset >= at ? metrics.horizontalAdvance(shown.mid(at, offset - at))
+                            : -metrics.horizontalAdvance(shown.mid(offset, at - offset)));
+        const QRect local(x, caret.y(), metrics.horizontalAdvance(shown.at(offset)), caret.height());
+        return QRect(edit()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    }
+
+    void deleteText(int start, int end) override { replaceText(start, end, {}); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        edit()->setText(edit()->text().replace(start, end - start, text));
+    }
+
+private:
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+};
+
+// Tells assistive technology that the focus is on child `child()` of `widget`,
+// after the event loop has passed on Qt's own focus event for the widget as a
+// whole, and only if the widget still has the focus then.
+void announceFocusedChild(QWidget *widget, const std::function<int()> &child)
+{
+    QMetaObject::invokeMethod(
+        widget,
+        [widget, child] {
+            const int index = child();
+            if (!widget->hasFocus() || index < 0)
+                return;
+            QAccessibleEvent event(widget, QAccessible::Focus);
+            event.setChild(index);
+            QAccessible::updateAccessibility(&event);
+        },
+        Qt::QueuedConnection);
+}
+
+class FocusedTab : public QObject
+{
+public:
+    explicit FocusedTab(QTabBar *tabs)
+        : QObject(tabs)
+    {
+        tabs->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto *tabs = static_cast<QTabBar *>(watched);
+            // The tabs are the first children of a row of tabs.
+            announceFocusedChild(tabs, [tabs] { return tabs->currentIndex(); });
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("TForm1") && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (className == QLatin1String("QTableView"))
         return new ShownColumnsTable(static_cast<QTableView *>(object));
+    if (className == QLatin1String("QLineEdit"))
+        return new LineEditText(static_cast<QLineEdit *>(object));
     return nullptr;
 }
 
@@ -308,6 +460,24 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void nameFocusedTab(QTabBar *tabs)
+{
+    new FocusedTab(tabs);
+}
+
+void nameFocusedCell(QTableView *view)
+{
+    announceFocusedChild(view, [view]() -> int {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+        const QModelIndex current = view->currentIndex();
+        if (!table || !table->tableInterface() || !current.isValid())
+            return -1;
+        const int column = shownColumns(view).indexOf(current.column());
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(current.row(), column);
+        return cell ? table->indexOfChild(cell) : -1;
+    });
 }
 
 } // namespace Accessible

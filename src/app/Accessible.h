@@ -2,12 +2,27 @@
 // window is a window (a plain top-level widget would be a mere "filler"), and a
 // table view offers only the columns it shows, in the order it shows them, with
 // the column titles as headers. Qt's own table interface offers every column of
-// the model, hidden ones included.
+// the model, hidden ones included. A cell is read by the model's accessible text
+// where it has one, else by what it shows.
+//
+// When a row of tabs or a table takes the focus, Qt tells assistive technology
+// only about the control as a whole; the functions below name the tab or the
+// cell that the focus is on, once Qt has named the control.
 #pragma once
+
+class QTabBar;
+class QTableView;
 
 namespace Accessible {
 
 // Installs the interfaces once for the whole program; later calls do nothing.
 void install();
+
+// From now on, names the current tab whenever `tabs` takes the focus.
+void nameFocusedTab(QTabBar *tabs);
+
+// Names the view's current cell as focused, unless the view has lost the focus
+// or has no current cell by the time Qt has named the view.
+void nameFocusedCell(QTableView *view);
 
 } // namespace Accessible

@@ -1,12 +1,12 @@
 #include "DBGrid.h"
 
+#include "Accessible.h"
 #include "AdoQuery.h"
 #include "DataSource.h"
 #include "DataTable.h"
 #include "Dialogs.h"
 #include "Texts.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -32,6 +32,16 @@ public:
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
+    }
+
+    // Ctrl+Tab in an open editor goes on to the grid, which leaves; the editor
+    // hands its text over as it loses the focus. Qt's own handling would take it
+    // as Tab and move to the next cell.
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && DBGrid::isLeavingKey(static_cast<QKeyEvent *>(event)))
+            return false;
+        return QStyledItemDelegate::eventFilter(editor, event);
     }
 };
 
@@ -63,10 +73,26 @@ void DBGrid::commitEditors()
     }
 }
 
+bool DBGrid::isLeavingKey(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (event->modifiers() & Qt::ControlModifier);
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isLeavingKey(event)) {
+        // An open editor closes first, so that the way back starts at the grid;
+        // then the window's focus chain, not the view's move between cells.
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        const bool back = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+    } else if (enter && modifiers == Qt::NoModifier && state() != EditingState) {
+        emit enterPressed();
+    } else if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
         showPostError(m_query, m_source->insert());
     } else if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
         deleteCurrentRow();
@@ -112,24 +138,24 @@ void DBGrid::deleteCurrentRow()
         Dialogs::showMessage(QStringLiteral("无法删除这条记录，它仍在数据库中"));
 }
 
-// Whenever the grid takes the focus (also back from a message that refused a move),
-// a screen reader hears which cell is current, after the grid itself.
+// Qt names the grid as a whole when it takes the focus (also back from a message
+// that refused a move); the cell the user is on is named after it.
 void DBGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
-    QMetaObject::invokeMethod(this, &DBGrid::announceCurrentCell, Qt::QueuedConnection);
+    Accessible::nameFocusedCell(this);
 }
 
-// The focus event of the current cell, numbered as the table's accessible children
-// are: a title row and an indicator column before the model's rows and columns.
-void DBGrid::announceCurrentCell()
+// Qt's table view tells assistive technology that its new current cell has the
+// focus even when it does not: a search from the keyword box would take a screen
+// reader into the list, to cells that may be gone already. Without the focus the
+// view skips the table view's announcement.
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    const QModelIndex current = currentIndex();
-    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
-        return;
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild((current.row() + 1) * (model()->columnCount() + 1) + current.column() + 1);
-    QAccessible::updateAccessibility(&focus);
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
 }
 
 // Moving the focus elsewhere in the window leaves the grid; a cell editor of the

@@ -6,6 +6,12 @@
 // Leaving the grid cancels a new row that was not changed. Cell editors hand their
 // text over before the query posts or the current row moves; they take text of any
 // length, and a value too long for its column is refused when the row is posted.
+//
+// Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the
+// next and the previous control, also from an open editor. Enter with no editor
+// open asks for the current row's detail. Assistive technology hears of a focused
+// cell only while the grid has the focus, and of the current cell whenever the
+// grid takes it.
 #pragma once
 
 #include <QTableView>
@@ -23,14 +29,21 @@ public:
     // Shows `source` and edits its query.
     void setDataSource(DataSource *source);
 
+    // Ctrl+Tab or Ctrl+Shift+Tab, which leave the grid.
+    static bool isLeavingKey(const QKeyEvent *event);
+
+signals:
+    // Enter with no cell editor open.
+    void enterPressed();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    void announceCurrentCell();
     void commitEditors();
     bool appendRow();
     void deleteCurrentRow();

@@ -197,6 +197,8 @@ void TForm1::createListPage()
 
     auto *grid = place(new DBGrid(GroupBox1), "DBGrid1", 7, 37, 601, 181);
     grid->setDataSource(DataSource1);
+    // Enter on the list shows the current row's detail, as a click on it does.
+    connect(grid, &DBGrid::enterPressed, this, &TForm1::DBGrid1CellClick);
     DBGrid1 = grid;
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -320,6 +322,8 @@ void TForm1::setAccessibleNames()
     // is what the user wants to hear; its description says what it is.
     StatusPanel0->setAccessibleDescription(QStringLiteral("状态"));
     StatusPanel1->setAccessibleName(QStringLiteral("空白栏"));
+    // The focus starts on the tabs: the screen reader says which tab.
+    Accessible::nameFocusedTab(PageControl1->tabBar());
 }
 
 // Last, once every control exists: the window's filter reads the grid's parts

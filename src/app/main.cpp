@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "ExitRequests.h"
+#include "QtTranslations.h"
 #include "SilverStyle.h"
 #include "Texts.h"
 #include "Unit1.h"
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installQtTranslations(app);
     // What went wrong with the style is for its developers; the user learns only
     // that the program goes on with the default look.
     if (!applySilverStyle(app).isEmpty())

@@ -155,6 +155,13 @@ int DataSource::columnCount(const QModelIndex &parent) const
 
 QVariant DataSource::data(const QModelIndex &index, int role) const
 {
+    // An enciphered composition is read out as what it is rather than digit by
+    // digit; the cell still shows its digits.
+    if (role == Qt::AccessibleTextRole) {
+        const bool enciphered = index.isValid() && index.column() == DataTable::Composition
+            && !m_query->fieldText(index.row(), index.column()).isEmpty();
+        return enciphered ? QVariant(QStringLiteral("已加密")) : QVariant();
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     return m_query->fieldText(index.row(), index.column());

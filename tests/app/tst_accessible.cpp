@@ -1,12 +1,21 @@
 // What a screen reader is told about the window: a window named by its caption,
-// controls named in Chinese, and a grid that offers the columns the user sees,
-// in the order the user sees them, and nothing of the hidden ones.
+// controls named in Chinese, a grid that offers the columns the user sees, in
+// the order the user sees them, and nothing of the hidden ones, with the
+// enciphered composition read as what it is. Qt's own texts are Chinese too.
+#include "DataTable.h"
+#include "QtTranslations.h"
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +33,24 @@ int modelColumnOf(const QTableView *grid, const QString &title)
     return -1;
 }
 
+// The texts of the buttons of the modal box that `show` opens, which are clicked
+// away with the last of them.
+QStringList modalButtons(const std::function<void()> &show, QString *text)
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            texts << button->text();
+        box->buttons().constLast()->click();
+    });
+    show();
+    return texts;
+}
+
 } // namespace
 
 class tst_Accessible : public QObject
@@ -35,6 +62,14 @@ private slots:
     void controlNames();
     void gridOffersTheShownColumns_data();
     void gridOffersTheShownColumns();
+    void compositionIsReadAsEnciphered_data();
+    void compositionIsReadAsEnciphered();
+    void oneLineBoxesOfferTheirWholeLine_data();
+    void oneLineBoxesOfferTheirWholeLine();
+    void oneLineBoxesAreEditedThroughTheirText_data();
+    void oneLineBoxesAreEditedThroughTheirText();
+    void qtTextsAreChinese_data();
+    void qtTextsAreChinese();
 };
 
 void tst_Accessible::windowIsAWindowNamedByItsCaption()
@@ -150,8 +185,8 @@ void tst_Accessible::gridOffersTheShownColumns()
             QAccessibleInterface *cell = table->cellAt(row, column);
             QVERIFY(cell);
             QCOMPARE(cell->role(), QAccessible::Cell);
-            QCOMPARE(cell->text(QAccessible::Name),
-                     grid->model()->index(row, modelColumnOf(grid, titles[column])).data().toString());
+            const QString shown = grid->model()->index(row, modelColumnOf(grid, titles[column])).data().toString();
+            QCOMPARE(cell->text(QAccessible::Name), titles[column] == "组成" ? "已加密" : shown);
             QAccessibleTableCellInterface *place = cell->tableCellInterface();
             QCOMPARE(place->rowIndex(), row);
             QCOMPARE(place->columnIndex(), column);
@@ -170,6 +205,217 @@ void tst_Accessible::gridOffersTheShownColumns()
     QVERIFY(underPointer);
     QCOMPARE(underPointer->text(QAccessible::Name), current.data().toString());
     QVERIFY(underPointer->rect().contains(centre));
+}
+
+void tst_Accessible::compositionIsReadAsEnciphered_data()
+{
+    QTest::addColumn<QVariant>("composition"); // stored; null: the shipped rows
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("shipped composition") << QVariant() << "已加密";
+    QTest::newRow("empty composition") << QVariant(QString()) << "";
+}
+
+// After a search the enciphered column is shown; a screen reader says what it
+// is instead of reading 64 digits, while the cell still shows the digits.
+void tst_Accessible::compositionIsReadAsEnciphered()
+{
+    QFETCH(QVariant, composition);
+    QFETCH(QString, read);
+
+    WindowFixture window;
+    QString keyword = QStringLiteral("平喘");
+    if (!composition.isNull()) {
+        window.replaceRows({WindowFixture::row(1, {{DataTable::Composition, composition}})});
+        keyword = QStringLiteral("方名");
+    }
+    window.keyword()->setText(keyword);
+    window.button("Button_Search")->click();
+    QVERIFY(window.visibleTitles().contains("组成"));
+
+    QTableView *grid = window.grid();
+    QAccessibleTableInterface *table = accessible(grid)->tableInterface();
+    const int column = int(window.visibleTitles().indexOf("组成"));
+    QAccessibleInterface *cell = table->cellAt(0, column);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), read);
+    const QString shown = grid->model()->index(0, DataTable::Composition).data().toString();
+    QCOMPARE(shown.isEmpty(), read.isEmpty());
+    QVERIFY(shown.isEmpty() || shown.contains(QRegularExpression("^[0-9A-F]{16,}$")));
+    // The other columns are read as shown.
+    QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name),
+             grid->model()->index(0, DataTable::Name).data().toString());
+}
+
+void tst_Accessible::oneLineBoxesOfferTheirWholeLine_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text"); // empty: as the box starts
+
+    QTest::newRow("keyword box, its prompt") << "searchkeyword" << "";
+    QTest::newRow("keyword box, a keyword") << "searchkeyword" << "平喘";
+    QTest::newRow("keyword box, one character") << "searchkeyword" << "热";
+    QTest::newRow("keyword box, longer than the box") << "searchkeyword" << QString(60, u'热') + "尾";
+    QTest::newRow("version box") << "Edit_SoftVer" << "";
+}
+
+// A screen reader speaks a line as the runs of text attributes that make it up,
+// joined; each run must hold its offset, and together they hold the whole line.
+void tst_Accessible::oneLineBoxesOfferTheirWholeLine()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+
+    WindowFixture window;
+    auto *box = window.control<QLineEdit>(qPrintable(control));
+    QVERIFY(box);
+    if (!text.isEmpty())
+        box->setText(text);
+    const QString whole = box->text();
+    QAccessibleInterface *iface = accessible(box);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QVERIFY(line);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Value), whole);
+    QCOMPARE(line->characterCount(), whole.size());
+
+    QString spoken;
+    for (int offset = 0; offset < whole.size();) {
+        int start = -1;
+        int end = -1;
+        line->attributes(offset, &start, &end);
+        QVERIFY2(start <= offset && offset < end, qPrintable(QStringLiteral("run %1-%2 at %3").arg(start).arg(end).arg(offset)));
+        spoken += line->text(offset, end);
+        offset = end;
+    }
+    QCOMPARE(spoken, whole);
+    for (const int offset : {0, int(whole.size()) - 1}) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(line->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), whole);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, whole.size());
+    }
+}
+
+void tst_Accessible::oneLineBoxesAreEditedThroughTheirText_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("text");     // the box's text afterwards
+    QTest::addColumn<QString>("selected"); // the box's selection afterwards
+    QTest::addColumn<int>("caret");
+
+    // The box starts with 请输入搜索关键词, the caret at its end.
+    QTest::newRow("select") << "select" << 3 << 5 << "请输入搜索关键词" << "搜索" << 5;
+    QTest::newRow("select, then unselect") << "unselect" << 3 << 5 << "请输入搜索关键词" << "" << 5;
+    QTest::newRow("move the caret") << "caret" << 3 << 3 << "请输入搜索关键词" << "" << 3;
+    QTest::newRow("insert") << "insert" << 3 << 3 << "请输入X搜索关键词" << "" << 9;
+    QTest::newRow("delete") << "delete" << 0 << 3 << "搜索关键词" << "" << 5;
+    QTest::newRow("replace") << "replace" << 3 << 5 << "请输入X关键词" << "" << 7;
+}
+
+// What a screen reader or a braille display does with the box reaches the box.
+void tst_Accessible::oneLineBoxesAreEditedThroughTheirText()
+{
+    QFETCH(QString, action);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(int, caret);
+
+    WindowFixture window;
+    QLineEdit *box = window.keyword();
+    QAccessibleInterface *iface = accessible(box);
+    QAccessibleTextInterface *line = iface->textInterface();
+    QAccessibleEditableTextInterface *editable = iface->editableTextInterface();
+    QVERIFY(line && editable);
+    if (action == "select" || action == "unselect")
+        line->setSelection(0, from, to);
+    if (action == "unselect")
+        line->removeSelection(0);
+    else if (action == "caret")
+        line->setCursorPosition(from);
+    else if (action == "insert")
+        editable->insertText(from, "X");
+    else if (action == "delete")
+        editable->deleteText(from, to);
+    else if (action == "replace")
+        editable->replaceText(from, to, "X");
+
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->selectedText(), selected);
+    QCOMPARE(line->selectionCount(), selected.isEmpty() ? 0 : 1);
+    int start = -1;
+    int end = -1;
+    line->selection(0, &start, &end);
+    QCOMPARE(line->text(start, end), selected);
+    QCOMPARE(box->cursorPosition(), caret);
+    QCOMPARE(line->cursorPosition(), caret);
+
+    // Each character stands on screen after the one before, inside the box, and
+    // a point on its left edge names it.
+    const QRect boxArea(box->mapToGlobal(QPoint(0, 0)), box->size());
+    int left = -1;
+    for (int offset = 0; offset < line->characterCount(); ++offset) {
+        const QRect place = line->characterRect(offset);
+        QVERIFY(place.width() > 0);
+        QVERIFY(place.left() > left);
+        left = place.left();
+        if (!boxArea.contains(place))
+            continue; // scrolled out of sight
+        QCOMPARE(line->offsetAtPoint(QPoint(place.left() + 1, place.center().y())), offset);
+    }
+    QCOMPARE(line->characterRect(line->characterCount()), QRect());
+}
+
+void tst_Accessible::qtTextsAreChinese_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("entries"); // buttons, or menu entries without their keys
+
+    QTest::newRow("message") << "message" << "该信息已经拷贝到剪切板." << QStringList{"确定"};
+    QTest::newRow("question, its text as designed")
+        << "question" << "Delete record?" << QStringList{"确定", "取消"};
+    QTest::newRow("text box menu") << "menu" << ""
+                                   << QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)",
+                                                  "粘贴(&P)", "删除", "全选"};
+}
+
+// Buttons of message boxes and the text boxes' menus are Qt's own texts; with
+// its translations they are Chinese too.
+void tst_Accessible::qtTextsAreChinese()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, text);
+    QFETCH(QStringList, entries);
+
+    installQtTranslations(*QCoreApplication::instance());
+    QStringList shown;
+    if (what == "menu") {
+        QLineEdit box;
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                shown << action->text().section(u'\t', 0, 0);
+        }
+        QCOMPARE(shown, entries);
+        return;
+    }
+    QString shownText;
+    shown = modalButtons(
+        [&] {
+            if (what == "message")
+                Dialogs::showMessage(text);
+            else
+                Dialogs::askOkCancel(text);
+        },
+        &shownText);
+    QCOMPARE(shownText, text);
+    QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()), QSet<QString>(entries.cbegin(), entries.cend()));
 }
 
 QTEST_MAIN(tst_Accessible)

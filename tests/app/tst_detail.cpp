@@ -6,6 +6,7 @@
 #include "DataTable.h"
 #include "WebLinks.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -84,6 +85,8 @@ private slots:
     void undecipherableComposition();
     void actionsThatLeaveTheMemo_data();
     void actionsThatLeaveTheMemo();
+    void enterShowsTheDetailAsAClickDoes_data();
+    void enterShowsTheDetailAsAClickDoes();
     void everyColumnOfARowGivesTheSameText();
     void sameFieldsAfterASearch_data();
     void sameFieldsAfterASearch();
@@ -276,6 +279,58 @@ void tst_Detail::actionsThatLeaveTheMemo()
     if (expectedRow >= 0)
         QCOMPARE(window.currentRow(), expectedRow);
     QCOMPARE(window.memo()->toPlainText(), before);
+    QVERIFY(window.messages.isEmpty());
+}
+
+void tst_Detail::enterShowsTheDetailAsAClickDoes_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("inEditor");
+    QTest::addColumn<bool>("shows");
+
+    QTest::newRow("Enter") << Qt::Key_Return << Qt::KeyboardModifiers() << false << true;
+    QTest::newRow("Enter on the keypad") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                         << false << true;
+    QTest::newRow("Enter in an open cell editor") << Qt::Key_Return << Qt::KeyboardModifiers() << true
+                                                  << false;
+    QTest::newRow("Shift+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << false
+                                 << false;
+    QTest::newRow("Ctrl+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << false
+                                << false;
+}
+
+// Enter on the list shows the current row, as a click on it does; an open editor
+// takes Enter itself.
+void tst_Detail::enterShowsTheDetailAsAClickDoes()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, inEditor);
+    QFETCH(bool, shows);
+
+    WindowFixture window;
+    window.form()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.form()));
+    window.replaceRows(plainRows(4));
+    window.clickCell(0, DataTable::Name);
+    const QString before = window.memo()->toPlainText();
+    QTableView *grid = window.grid();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(window.currentRow(), 2);
+    QCOMPARE(window.memo()->toPlainText(), before);
+    if (inEditor) {
+        QTest::keyClick(grid, Qt::Key_F2);
+        QVERIFY(QApplication::focusWidget() != grid);
+    }
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+
+    // An editor closes once the event loop runs.
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(window.memo()->toPlainText(), shows ? memoText(plainValues(3)) : before);
+    QCOMPARE(window.currentRow(), 2);
     QVERIFY(window.messages.isEmpty());
 }
 

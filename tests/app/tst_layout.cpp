@@ -2,6 +2,7 @@
 // visibility, the window's own settings, the status bar, the memos and the tab
 // order on both pages. The window runs with the program's Silver look, so the
 // page area that the group boxes fill is the one the user gets.
+#include "DataTable.h"
 #include "SilverStyle.h"
 #include "WebLinks.h"
 #include "WindowFixture.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -161,6 +163,8 @@ private slots:
     void tabOrder();
     void tabInTheGridMovesBetweenCells_data();
     void tabInTheGridMovesBetweenCells();
+    void ctrlTabLeavesTheGrid_data();
+    void ctrlTabLeavesTheGrid();
 };
 
 void tst_Layout::initTestCase()
@@ -535,6 +539,65 @@ void tst_Layout::tabInTheGridMovesBetweenCells()
     QCOMPARE(grid->currentIndex().column(), to.x());
     QCOMPARE(grid->currentIndex().row(), to.y());
     QVERIFY(grid->hasFocus());
+}
+
+void tst_Layout::ctrlTabLeavesTheGrid_data()
+{
+    QTest::addColumn<QString>("from"); // "cell", "editor" (with z typed), or a control
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("Ctrl+Tab from a cell") << "cell" << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                          << "Button_Copy" << 0;
+    QTest::newRow("Ctrl+Shift+Tab from a cell")
+        << "cell" << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << tabs << 0;
+    QTest::newRow("Ctrl+Tab from an open cell editor")
+        << "editor" << Qt::KeyboardModifiers(Qt::ControlModifier) << "Button_Copy" << 0;
+    QTest::newRow("Ctrl+Shift+Tab from an open cell editor")
+        << "editor" << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << tabs << 0;
+    // Elsewhere Ctrl+Tab keeps turning the page, as the tabs do.
+    QTest::newRow("Ctrl+Tab from a button") << "Button_Copy" << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                            << "Edit_SoftVer" << 1;
+}
+
+// Tab stays inside the grid; Ctrl+Tab and Ctrl+Shift+Tab are the way out.
+void tst_Layout::ctrlTabLeavesTheGrid()
+{
+    QFETCH(QString, from);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, to);
+    QFETCH(int, page);
+
+    WindowFixture window;
+    window.form()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.form()));
+    QTableView *grid = window.grid();
+    const QModelIndex cell = grid->model()->index(2, DataTable::Source);
+    QString expected = cell.data().toString();
+    grid->setCurrentIndex(cell);
+    if (from == "cell" || from == "editor") {
+        grid->setFocus(Qt::TabFocusReason);
+    } else {
+        window.form()->findChild<QWidget *>(from)->setFocus(Qt::TabFocusReason);
+    }
+    if (from == "editor") {
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("z"));
+        expected = editor->text();
+        QVERIFY(expected.contains(u'z'));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+
+    QCOMPARE(focusName(window, QApplication::focusWidget()), to);
+    QCOMPARE(pageControl(window)->currentIndex(), page);
+    QCOMPARE(grid->currentIndex(), cell);
+    // An editor hands its text over as it closes.
+    QCOMPARE(cell.data().toString(), expected);
+    for (const QLineEdit *editor : grid->viewport()->findChildren<QLineEdit *>())
+        QVERIFY(!editor->isVisible());
 }
 
 QTEST_MAIN(tst_Layout)

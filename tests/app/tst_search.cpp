@@ -431,14 +431,16 @@ void tst_Search::enterKey_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("searches");
     QTest::addColumn<int>("refreshes");
-    QTest::addColumn<QString>("memoText");
+    QTest::addColumn<QString>("memoText"); // a detail: its first line
 
     const Qt::KeyboardModifiers none;
     // The key is sent straight to the box, which has never had the focus.
     QTest::newRow("keyword box before it ever had the focus")
         << QStringList{} << "searchkeyword" << none << 0 << 0 << QString();
+    // The grid takes Enter for the current row's detail.
+    const QString firstDetail = QStringLiteral("\n【方名】方名1\n");
     QTest::newRow("grid before the box had the focus")
-        << QStringList{"DBGrid1"} << QString() << none << 0 << 0 << QString();
+        << QStringList{"DBGrid1"} << QString() << none << 0 << 0 << firstDetail;
     QTest::newRow("keyword box with the focus")
         << QStringList{"searchkeyword"} << QString() << none << 1 << 0 << QString();
     QTest::newRow("keyword box, focus away and back")
@@ -468,7 +470,7 @@ void tst_Search::enterKey_data()
     QTest::newRow("another button is clicked")
         << QStringList{"searchkeyword", "Button_Refresh"} << QString() << none << 0 << 1 << QString();
     QTest::newRow("the grid keeps the key")
-        << QStringList{"searchkeyword", "DBGrid1"} << QString() << none << 0 << 0 << QString();
+        << QStringList{"searchkeyword", "DBGrid1"} << QString() << none << 0 << 0 << firstDetail;
 }
 
 void tst_Search::enterKey()
@@ -513,7 +515,9 @@ void tst_Search::enterKey()
 
     QCOMPARE(searchClicks.count(), searches);
     QCOMPARE(refreshClicks.count(), refreshes);
-    QCOMPARE(window.memo()->toPlainText(), memoText);
+    // Of a detail, its first line is enough.
+    const QString memo = window.memo()->toPlainText();
+    QCOMPARE(memoText.startsWith(QStringLiteral("\n【")) ? memo.left(memoText.size()) : memo, memoText);
     if (searches) {
         QCOMPARE(window.status(), searchText("解毒", 1));
         QCOMPARE(shownNumbers(window), QList<int>{1});

@@ -30,9 +30,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = science ] || fail "section"
 [ "$(field Priority)" = optional ] || fail "priority"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
-# The driver and the font are named; libqt6widgets6 comes from shlibdeps.
+# The driver, the translations and the font are named; libqt6widgets6 comes from shlibdeps.
 depends=", $(field Depends),"
-for needed in libqt6sql6-sqlite fonts-noto-cjk libqt6widgets6; do
+for needed in libqt6sql6-sqlite qt6-translations-l10n fonts-noto-cjk libqt6widgets6; do
     [[ "$depends" =~ [,\|]\ $needed[\ ,] ]] || fail "Depends lacks $needed"
 done
 

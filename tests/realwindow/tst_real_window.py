@@ -151,6 +151,37 @@ class RealWindow(unittest.TestCase):
         self.desktop.run("xdotool", "key", "Escape")
         wait_until(lambda: table.getAccessibleAt(1, 0).name == "桂枝汤", "the stored name again")
 
+    def test_3d_ctrl_tab_leaves_the_list_both_ways(self):
+        # Tab moves between the cells as designed; Ctrl+Tab and Ctrl+Shift+Tab
+        # leave the list, and coming back to it names the current cell.
+        table = self.window.grid().queryTable()
+        current = table.getAccessibleAt(2, 0).name
+        self.window.click(table.getAccessibleAt(2, 0))
+        self.window.wait_for_focus(current)
+        self.desktop.run("xdotool", "key", "--clearmodifiers", "ctrl+Tab")
+        self.window.wait_for_focus("复制")
+        self.desktop.run("xdotool", "key", "--clearmodifiers", "shift+Tab")
+        self.window.wait_for_focus(current)
+        self.desktop.run("xdotool", "key", "--clearmodifiers", "ctrl+shift+Tab")
+        self.window.wait_for_focus("信息管理")
+        self.assertEqual(self.window.focus_roles[-1], "page tab")
+        self.desktop.run("xdotool", "key", "Tab")
+        self.window.wait_for_focus(current)
+
+    def test_3e_enter_in_the_list_shows_the_detail(self):
+        table = self.window.grid().queryTable()
+        self.window.click(table.getAccessibleAt(1, 1))
+        memo = self.window.named("text", "方剂详情")
+        wait_until(lambda: "【方名】桂枝汤\n" in text_of(memo), "the detail of 桂枝汤")
+        self.desktop.run("xdotool", "key", "Down")
+        self.window.wait_for_focus(table.getAccessibleAt(2, 1).name)
+        self.assertIn("【方名】桂枝汤\n", text_of(memo))  # moving alone leaves the detail
+        mark = len(self.window.focused)
+        self.desktop.run("xdotool", "key", "Return")
+        wait_until(lambda: "【方名】九味羌活汤\n" in text_of(memo), "the detail of 九味羌活汤")
+        # The focus stays in the list.
+        self.assertEqual(self.window.focus_since(mark), [])
+
     def test_4_search_shows_its_result_and_its_columns(self):
         self.assertEqual(self.window.search("平喘"), "关于平喘的信息,共搜索到4条")
         columns = self.window.table_columns()
@@ -160,11 +191,39 @@ class RealWindow(unittest.TestCase):
         self.assertShownColumns(columns)
         table = self.window.grid().queryTable()
         self.assertEqual(table.nRows, 4)
+        # The enciphered composition is read as what it is, not as its digits.
+        self.assertEqual(table.getAccessibleAt(0, columns.index("组成")).name, "已加密")
         # From 方名 the right arrow goes to 分类: the hidden 出处 is skipped.
         self.window.click(table.getAccessibleAt(1, 0))
         self.window.wait_for_focus(table.getAccessibleAt(1, 0).name)
         self.desktop.run("xdotool", "key", "Right")
         self.window.wait_for_focus(table.getAccessibleAt(1, 1).name)
+
+    def test_4b_message_box_speaks_chinese(self):
+        box = self.window.named("text", "搜索关键词")
+        self.window.click(box)  # empties it
+        wait_until(lambda: text_of(box) == "", "the keyword box to empty")
+        self.window.click(self.window.named("push button", "搜索"))
+        dialog = wait_until(self.window.dialog, "the message box")
+        labels = [n.name for n in velmora_window.walk(dialog) if n.getRoleName() == "label"]
+        self.assertIn("请输入搜索关键词！", labels)
+        buttons = [n for n in velmora_window.walk(dialog) if n.getRoleName() == "push button"]
+        self.assertEqual([b.name for b in buttons], ["确定"])
+        self.window.click(buttons[0])
+        wait_until(lambda: not self.window.dialog(), "the message box to close")
+
+    def test_4c_search_from_the_box_keeps_the_focus_there(self):
+        # The list is rebuilt while the focus stays in the keyword box: it tells
+        # a screen reader nothing about its cells then.
+        box = self.window.named("text", "搜索关键词")
+        self.window.click(box)
+        wait_until(lambda: text_of(box) == "", "the keyword box to empty")
+        self.desktop.paste_text("清热", lambda: text_of(box) == "清热")
+        self.window.wait_for_focus("搜索关键词")
+        mark = len(self.window.focused)
+        self.desktop.run("xdotool", "key", "Return")
+        wait_until(lambda: self.window.status().startswith("关于清热的信息"), "the search's status")
+        self.assertEqual(self.window.focus_since(mark), [])
 
     def test_5_banner_opens_the_site_only_on_a_true_click(self):
         banner = self.window.named("image", "Velmora 中医方剂速查")

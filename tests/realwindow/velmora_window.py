@@ -79,22 +79,53 @@ class VelmoraWindow:
     # -- listening -----------------------------------------------------------
 
     def listen_for_focus(self):
-        """From now on, records the name of every object that takes the focus."""
+        """From now on, records the name of every object that takes the focus,
+        and its role in `focus_roles`."""
         self.focused = []
-        self.atspi.Registry.registerEventListener(
-            lambda event: self.focused.append(event.source.name), "focus:")
+        self.focus_roles = []
+
+        def took_focus(event):
+            try:
+                name, role = event.source.name, event.source.getRoleName()
+            except Exception:  # gone before it could be asked, as a cell of an old result
+                name, role = "", ""
+            self.focused.append(name)
+            self.focus_roles.append(role)
+
+        self.atspi.Registry.registerEventListener(took_focus, "focus:")
+
+    def take_events(self):
+        """Handles the accessibility events that have arrived."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
 
     def wait_for_focus(self, name):
         """Waits until the last object that took the focus is `name`."""
-        from gi.repository import GLib
-
         def arrived():
-            context = GLib.MainContext.default()
-            while context.pending():
-                context.iteration(False)
+            self.take_events()
             return self.focused and self.focused[-1] == name
 
         wait_until(arrived, f'the focus on "{name}" (last: {self.focused[-1:]})', timeout=10)
+
+    def focus_since(self, mark, settle=1.0):
+        """(role, name) of each object that took the focus after the first `mark`
+        focus events, once no more have come for `settle` seconds."""
+        count = -1
+        while count != len(self.focused):
+            count = len(self.focused)
+            time.sleep(settle)
+            self.take_events()
+        return list(zip(self.focus_roles, self.focused))[mark:]
+
+    def dialog(self):
+        """The message box that is showing, if any."""
+        for i in range(self.application.childCount):
+            child = self.application.getChildAtIndex(i)
+            if child is not None and child.getRoleName() in ("alert", "dialog") and showing(self.atspi, child):
+                return child
+        return None
 
     # -- acting ------------------------------------------------------------
 
