@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -19,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 const QString matchingKeyword = QStringLiteral("清热");
 const QString missingKeyword = QStringLiteral("查无此方");
+const QString herb = QStringLiteral("附子");
 const int clicks = 4;
 const int repeats = 3;
 
@@ -102,6 +104,22 @@ void clickRows(BenchWindow &window, const char *key)
     }
 }
 
+// The milliseconds from the moment the user chose `herb` to the next paint of the list.
+double timeHerbSearch(BenchWindow &window)
+{
+    QCoreApplication::processEvents();
+    std::unique_ptr<PaintCounter> counter;
+    Clock::time_point start;
+    window.findHerb(herb, [&] {
+        counter = std::make_unique<PaintCounter>(QList<QWidget *>{window.grid()->viewport()});
+        start = Clock::now();
+    });
+    if (!counter)
+        benchFailure(QStringLiteral("the search by herb was never chosen"));
+    waitForPaint(*counter, "the prescriptions holding the herb");
+    return millisecondsSince(start);
+}
+
 // The processor time the process has used, user and system, in milliseconds: on
 // a busy machine it varies far less than the time on the clock.
 double processorMilliseconds()
@@ -165,6 +183,9 @@ void runScenario(BenchWindow &window, Clock::time_point origin)
     for (int i = 0; i < repeats; ++i)
         report("nomatch", timeUntilPainted(window.grid()->viewport(), "the empty search",
                                            [&] { window.search(missingKeyword); }));
+    report("herb-first", timeHerbSearch(window));
+    for (int i = 0; i < repeats; ++i)
+        report("herb", timeHerbSearch(window));
     report("peak-mib", peakMemoryMiB());
 }
 

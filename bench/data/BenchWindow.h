@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QTableView;
 class QWidget;
@@ -20,6 +21,9 @@ public:
     virtual QWidget *detail() const = 0;
     virtual void refresh() = 0;
     virtual void search(const QString &keyword) = 0;
+    // Shows the prescriptions that hold `herb`, calling `chosen` at the moment
+    // the user has asked for them: what comes before (opening a menu) is not timed.
+    virtual void findHerb(const QString &herb, const std::function<void()> &chosen) = 0;
 };
 
 // The process start as the driver saw it, from the "--origin" argument: nanoseconds
@@ -31,8 +35,9 @@ QString argumentValue(const char *name);
 
 // Shows the window and takes the user's steps: start-up to the first paint,
 // clicks in the list, refresh, search, clicks in the search result, a search that
-// finds nothing. Ends with the peak memory of the process. With "--startup-only"
-// among the arguments, only the start-up.
+// finds nothing, the search by herb (the first one apart). Ends with the peak
+// memory of the process. With "--startup-only" among the arguments, only the
+// start-up.
 void runScenario(BenchWindow &window, std::chrono::steady_clock::time_point origin);
 
 // Prints "error: <text>" and ends the process with a failure.

@@ -48,6 +48,8 @@ const Row rows[] = {
     {"refresh", "refresh (ms)"},
     {"search", "search \"清热\" (ms)"},
     {"nomatch", "search with no match (ms)"},
+    {"herb-first", "first search by herb 附子 (ms)"},
+    {"herb", "search by herb 附子, later ones (ms)"},
     {"peak-mib", "peak memory (MiB)"},
 };
 

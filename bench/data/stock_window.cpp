@@ -8,6 +8,7 @@
 
 #include "BenchWindow.h"
 #include "DataTable.h"
+#include "HerbIndex.h"
 #include "Texts.h"
 
 #include <QApplication>
@@ -62,12 +63,16 @@ public:
     void refresh() override
     {
         run(DataTable::listStatement(), {});
-        m_grid->setColumnHidden(DataTable::Number, true);
-        m_grid->setColumnWidth(DataTable::Name, 150);
-        m_grid->setColumnWidth(DataTable::Source, 200);
-        m_grid->setColumnWidth(DataTable::Category, 200);
-        for (int column = DataTable::Composition; column <= DataTable::Literature; ++column)
-            m_grid->setColumnHidden(column, true);
+        showListLayout();
+    }
+
+    // The rows holding the herb, by a list of 编号 worked out beforehand.
+    void findHerb(const QString &herb, const std::function<void()> &chosen) override
+    {
+        const QString numbers = numbersHolding(herb);
+        chosen();
+        run(DataTable::listStatement() + QStringLiteral(" where 编号 in (%1)").arg(numbers), {});
+        showListLayout();
     }
 
     void search(const QString &keyword) override
@@ -81,6 +86,35 @@ public:
     }
 
 private:
+    void showListLayout()
+    {
+        m_grid->setColumnHidden(DataTable::Number, true);
+        m_grid->setColumnWidth(DataTable::Name, 150);
+        m_grid->setColumnWidth(DataTable::Source, 200);
+        m_grid->setColumnWidth(DataTable::Category, 200);
+        for (int column = DataTable::Composition; column <= DataTable::Literature; ++column)
+            m_grid->setColumnHidden(column, true);
+    }
+
+    // The 编号 of the rows whose composition names `herb`, comma-separated, from
+    // every composition deciphered once.
+    QString numbersHolding(const QString &herb)
+    {
+        if (!m_herbNumbers.contains(herb)) {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("SELECT 编号, 组成 FROM data")))
+                benchFailure(query.lastError().text());
+            QStringList numbers;
+            while (query.next()) {
+                if (HerbIndex::herbNames(Texts::compositionText(query.value(1).toString())).contains(herb))
+                    numbers << query.value(0).toString();
+            }
+            m_herbNumbers.insert(herb, numbers.join(u','));
+        }
+        return m_herbNumbers.value(herb);
+    }
+
     void run(const QString &sql, const QVariantList &values)
     {
         QSqlQuery query(m_db);
@@ -119,6 +153,7 @@ private:
     QTableView *m_grid;
     QPlainTextEdit *m_detail;
     QSqlQueryModel m_model;
+    QHash<QString, QString> m_herbNumbers;
 };
 
 } // namespace

@@ -5,16 +5,22 @@
 // usage: velmora_bench_window --origin NANOSECONDS --resource DATABASE.rcc
 
 #include "BenchWindow.h"
+#include "DataTable.h"
 #include "Dialogs.h"
+#include "HerbIndex.h"
 #include "SilverStyle.h"
+#include "Texts.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResource>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -37,7 +43,46 @@ public:
         control<QPushButton>("Button_Search")->click();
     }
 
+    // As the user does it: the Menu key on a row that holds the herb, then the
+    // herb in the list menu's submenu. Choosing it is the Enter on the herb.
+    void findHerb(const QString &herb, const std::function<void()> &chosen) override
+    {
+        QTableView *list = grid();
+        if (!holds(list->currentIndex().row(), herb)) {
+            refresh();
+            int row = 0;
+            while (row < list->model()->rowCount() && !holds(row, herb))
+                ++row;
+            list->setCurrentIndex(list->model()->index(row, DataTable::Name));
+        }
+        list->setFocus();
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                benchFailure(QStringLiteral("the list menu did not open"));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Right);
+            auto *herbs = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            for (int i = 0; herbs && i < herbs->actions().size(); ++i) {
+                if (herbs->activeAction() && herbs->activeAction()->text() == herb)
+                    break;
+                QTest::keyClick(herbs, Qt::Key_Down);
+            }
+            if (!herbs || herbs == menu || !herbs->activeAction() || herbs->activeAction()->text() != herb)
+                benchFailure(QStringLiteral("the herb is not in the list menu"));
+            chosen();
+            QTest::keyClick(herbs, Qt::Key_Return);
+        });
+        QTest::keyClick(list, Qt::Key_Menu);
+    }
+
 private:
+    bool holds(int row, const QString &herb) const
+    {
+        const QString stored = grid()->model()->index(row, DataTable::Composition).data().toString();
+        return HerbIndex::herbNames(Texts::compositionText(stored)).contains(herb);
+    }
+
     template <typename T>
     T *control(const char *name) const
     {

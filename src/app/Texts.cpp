@@ -51,6 +51,12 @@ QString searchText(const QString &keyword, int count)
         + QString::number(count) + QStringLiteral("条");
 }
 
+QString herbSearchText(const QString &herb, int count)
+{
+    return QStringLiteral("含有") + herb + QStringLiteral("的方剂,共") + QString::number(count)
+        + QStringLiteral("条");
+}
+
 QString compositionText(const QString &cipherHex)
 {
     return Codepage::fromCompositionBytes(plainComposition(cipherHex));

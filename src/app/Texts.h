@@ -15,6 +15,8 @@ namespace Texts {
 QString countText(int count);
 // "关于<keyword>的信息,共搜索到<count>条"
 QString searchText(const QString &keyword, int count);
+// "含有<herb>的方剂,共<count>条"
+QString herbSearchText(const QString &herb, int count);
 
 // The plain text of an enciphered composition, empty when it cannot be deciphered.
 QString compositionText(const QString &cipherHex);

@@ -8,6 +8,7 @@
 #include "DataTable.h"
 #include "Dialogs.h"
 #include "ExitRequests.h"
+#include "HerbIndex.h"
 #include "Texts.h"
 #include "WebLinks.h"
 
@@ -102,8 +103,18 @@ void TForm1::Button_CloseClick()
 // The list: every prescription with the fixed column list, three columns shown.
 QString TForm1::openList()
 {
+    if (QString error = openInListLayout(DataTable::listStatement(), {}); !error.isEmpty())
+        return error;
+    setStatusText(Texts::countText(ADOQuery1->recordCount()));
+    return {};
+}
+
+// Opens `statement`, which gives the list's columns, with the list's layout.
+QString TForm1::openInListLayout(const QString &statement, const QVariantList &parameters)
+{
     ADOQuery1->close();
-    ADOQuery1->setSql(DataTable::listStatement());
+    ADOQuery1->setSql(statement);
+    ADOQuery1->setParameters(parameters);
     if (const QSqlError error = ADOQuery1->open(); error.isValid())
         return error.text();
     DBGrid1->setColumnHidden(DataTable::Number, true);
@@ -113,7 +124,6 @@ QString TForm1::openList()
     for (int column = DataTable::Composition; column <= DataTable::Literature; ++column)
         DBGrid1->setColumnHidden(column, true);
     showCurrentName();
-    setStatusText(Texts::countText(ADOQuery1->recordCount()));
     return {};
 }
 
@@ -161,6 +171,21 @@ void TForm1::Button_SearchClick()
     DBGrid1->setColumnHidden(DataTable::Source, true);
     DBGrid1->setColumnWidth(DataTable::Name, 300);
     showCurrentName();
+}
+
+// The prescriptions whose composition names `herb`, in the list's layout. A row
+// being edited is posted first, as for any search.
+void TForm1::findHerb(const QString &herb)
+{
+    if (!postGridRow())
+        return;
+    QList<int> numbers;
+    if (m_herbIndex->numbersOf(herb, &numbers).isValid()
+        || !openInListLayout(HerbIndex::listStatement(), {HerbIndex::numberList(numbers)}).isEmpty()) {
+        Dialogs::showErrorReport(Texts::readErrorText());
+        return;
+    }
+    setStatusText(Texts::herbSearchText(herb, ADOQuery1->recordCount()));
 }
 
 void TForm1::searchkeywordClick()

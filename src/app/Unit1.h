@@ -3,16 +3,21 @@
 // user action is a handler named after its control and event; the handlers read
 // the controls' texts when they need them and keep no copies, so the controls and
 // the data components hold all state (the current row is the data source's). Text building lives in Texts and WebLinks, the
-// temporary database file in res.
+// temporary database file in res. The index of herbs, which HerbMenus leads to,
+// only spares deciphering every composition at each search by herb.
 #pragma once
 
 #include "res.h"
 
+#include <QVariantList>
 #include <QWidget>
+
+#include <memory>
 
 class AdoConnection;
 class AdoQuery;
 class DataSource;
+class HerbIndex;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +59,7 @@ private:
     void installEventFilters();
 
     QString openList();
+    QString openInListLayout(const QString &statement, const QVariantList &parameters);
     void setStatusText(const QString &text);
     void showCurrentName();
     bool isGridPart(QObject *object) const;
@@ -73,6 +79,7 @@ private:
     void Label3Click();
     bool GridWindowProc(QEvent *event);
     bool postGridRow();
+    void findHerb(const QString &herb);
 
     QLabel *Image1 = nullptr;
     QTabWidget *PageControl1 = nullptr;
@@ -102,6 +109,7 @@ private:
     AdoConnection *ADOConnection1 = nullptr;
     AdoQuery *ADOQuery1 = nullptr;
     DataSource *DataSource1 = nullptr;
+    std::unique_ptr<HerbIndex> m_herbIndex;
 
     PrivateDirectory m_databaseDirectory;
     ExclusiveFile m_databaseFile;

@@ -12,6 +12,8 @@
 #include "DataSource.h"
 #include "DataTable.h"
 #include "Dialogs.h"
+#include "HerbIndex.h"
+#include "HerbMenus.h"
 #include "Pictures.h"
 #include "Texts.h"
 #include "WebLinks.h"
@@ -165,6 +167,7 @@ TForm1::TForm1(QWidget *parent)
     });
     DataSource1 = new DataSource(ADOQuery1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    m_herbIndex = std::make_unique<HerbIndex>(ADOConnection1, &Texts::compositionText);
 
     createBanner();
     createBottomStrip();
@@ -334,4 +337,5 @@ void TForm1::installEventFilters()
     connect(new ClickTracker(searchkeyword), &ClickTracker::clicked, this, &TForm1::searchkeywordClick);
     connect(new ClickTracker(Image1), &ClickTracker::clicked, this, &TForm1::Image1Click);
     connect(new ClickTracker(Label3), &ClickTracker::clicked, this, &TForm1::Label3Click);
+    connect(new HerbMenus(DBGrid1, Memo_Info, this), &HerbMenus::herbChosen, this, &TForm1::findHerb);
 }

@@ -1,0 +1,509 @@
+// Finding the prescriptions that hold a herb, the ways a user gets there: a right
+// click on a row, the Menu key or Shift+F10 on the current row, and a herb
+// selected in the detail text. What each should find is worked out here from the
+// shipped prescription source, with a matcher of the test's own.
+#include "UserInput.h"
+#include "WindowFixture.h"
+
+#include "DataTable.h"
+#include "PrescriptionSource.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace DataTable;
+
+namespace {
+
+const QString listMenuEntry = QStringLiteral("查找含有……的方剂");
+
+QString memoMenuEntry(const QString &herb)
+{
+    return QStringLiteral("查找含有「%1」的方剂").arg(herb);
+}
+
+QString herbStatus(const QString &herb, int count)
+{
+    return QStringLiteral("含有%1的方剂,共%2条").arg(herb).arg(count);
+}
+
+struct SourceRow {
+    QString name;
+    QString composition;
+};
+
+// The shipped prescriptions in table order, their compositions in plain text.
+QList<SourceRow> shippedRows()
+{
+    PrescriptionSource source;
+    const QDir folder(QStringLiteral(VELMORA_PRESCRIPTIONS));
+    for (const QString &fileName : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(fileName));
+        if (!file.open(QIODevice::ReadOnly) || source.parse(fileName, QString::fromUtf8(file.readAll())))
+            qFatal("cannot read %s", qPrintable(fileName));
+    }
+    QList<SourceRow> rows;
+    for (const Prescription &row : source.rows())
+        rows.append({row.values[Name].toString(), row.values[Composition].toString()});
+    return rows;
+}
+
+// Where `herb` stands as a whole item of `composition`: at the start or after a
+// space, followed by its amount (a number, or 等分, 适量, 少许), a space or the end.
+qsizetype herbItemAt(const QString &composition, const QString &herb)
+{
+    const QRegularExpression item(QStringLiteral("(?:^|\\s)(%1)(?=\\d|(?:等分|适量|少许)?(?:\\s|$))")
+                                      .arg(QRegularExpression::escape(herb)),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = item.match(composition);
+    return match.hasMatch() ? match.capturedStart(1) : -1;
+}
+
+QStringList namesHolding(const QList<SourceRow> &rows, const QString &herb)
+{
+    QStringList names;
+    for (const SourceRow &row : rows) {
+        if (herbItemAt(row.composition, herb) >= 0)
+            names << row.name;
+    }
+    return names;
+}
+
+// The herbs of a composition as written: each item without its amount, each once.
+QStringList herbsAsWritten(const QString &composition)
+{
+    static const QRegularExpression amount(QStringLiteral("(?:\\d.*|等分|适量|少许)$"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    QStringList herbs;
+    for (QString item : composition.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        item.remove(amount);
+        if (!item.isEmpty() && !herbs.contains(item))
+            herbs << item;
+    }
+    return herbs;
+}
+
+SourceRow firstRowHolding(const QList<SourceRow> &rows, const QString &herb)
+{
+    for (const SourceRow &row : rows) {
+        if (herbItemAt(row.composition, herb) >= 0)
+            return row;
+    }
+    return {};
+}
+
+QStringList shownNames(const WindowFixture &window)
+{
+    QStringList names;
+    const QAbstractItemModel *model = window.grid()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, Name).data().toString();
+    return names;
+}
+
+int rowNamed(const WindowFixture &window, const QString &name)
+{
+    return int(shownNames(window).indexOf(name));
+}
+
+// What happened in a menu: the entries of every menu on the way, and whether the
+// path was followed to its end.
+struct MenuVisit {
+    QList<QStringList> entries;
+    QStringList accessibleNames;
+    bool chosen = false;
+};
+
+QStringList entryTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+// Waits for the next menu to open and walks `path` in it with the keys: Down to
+// each entry, Right into a submenu, Enter on an entry that is not one. Where the
+// path ends in a menu, or names an entry that is not there, the menus are closed
+// with Esc.
+std::shared_ptr<MenuVisit> walkNextMenu(const QStringList &path)
+{
+    auto visit = std::make_shared<MenuVisit>();
+    QTimer::singleShot(0, [visit, path] {
+        for (qsizetype level = 0;; ++level) {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            visit->entries << entryTexts(menu);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+            visit->accessibleNames << (accessible ? accessible->text(QAccessible::Name) : QString());
+            if (level == path.size() || !visit->entries.last().contains(path[level]))
+                break;
+            for (int presses = 0; presses <= menu->actions().size(); ++presses) {
+                if (menu->activeAction() && menu->activeAction()->text() == path[level])
+                    break;
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            if (menu->activeAction()->menu()) {
+                QTest::keyClick(menu, Qt::Key_Right);
+                continue;
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+            visit->chosen = true;
+            return;
+        }
+        while (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    return visit;
+}
+
+// A right click as the window system delivers it, which also asks for the menu.
+void rightClick(QWidget *widget, const QPoint &at)
+{
+    QWidget *window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, widget->mapTo(window, at));
+}
+
+// Opens the list's menu on `row` the way `way` says: "right click" on it, or a key
+// ("Menu", "Shift+F10") on the current row.
+void openListMenu(WindowFixture &window, int row, const QString &way)
+{
+    QTableView *grid = window.grid();
+    if (way == QLatin1String("right click")) {
+        grid->scrollTo(grid->model()->index(row, Name));
+        rightClick(grid->viewport(), grid->visualRect(grid->model()->index(row, Name)).center());
+        return;
+    }
+    QCOMPARE(window.currentRow(), row);
+    grid->setFocus();
+    const QKeySequence key(way);
+    QTest::keyClick(grid, key[0].key(), key[0].keyboardModifiers());
+}
+
+// Selects `herb` in the 【组成】 line of the detail text with Shift+Right, as a
+// user does from the caret.
+void selectInMemo(WindowFixture &window, const QString &herb)
+{
+    QPlainTextEdit *memo = window.memo();
+    const QString text = memo->toPlainText();
+    const qsizetype line = text.indexOf(QStringLiteral("【组成】"));
+    QVERIFY(line >= 0);
+    const qsizetype lineEnd = text.indexOf(u'\n', line);
+    const qsizetype at = herbItemAt(text.mid(line + 4, lineEnd - line - 4), herb);
+    QVERIFY2(at >= 0, qPrintable(herb));
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(int(line + 4 + at));
+    memo->setTextCursor(caret);
+    memo->setFocus();
+    for (int i = 0; i < herb.size(); ++i)
+        QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(memo->textCursor().selectedText(), herb);
+}
+
+void openMemoMenu(WindowFixture &window, const QString &way)
+{
+    QPlainTextEdit *memo = window.memo();
+    if (way == QLatin1String("right click"))
+        rightClick(memo->viewport(), memo->cursorRect().center());
+    else
+        QTest::keyClick(memo, Qt::Key_Menu);
+}
+
+void verifyListLayout(const WindowFixture &window)
+{
+    QCOMPARE(window.grid()->model()->columnCount(), 15);
+    QCOMPARE(window.visibleTitles(), QStringList({"方名", "出处", "分类"}));
+    QCOMPARE(window.grid()->columnWidth(Name), 150);
+    QCOMPARE(window.grid()->columnWidth(Source), 200);
+    QCOMPARE(window.grid()->columnWidth(Category), 200);
+}
+
+QStringList messageTexts(const WindowFixture &window)
+{
+    QStringList texts;
+    for (const WindowFixture::Message &message : window.messages)
+        texts << message.text;
+    return texts;
+}
+
+void searchKeyword(WindowFixture &window, const QString &keyword)
+{
+    window.keyword()->setText(keyword);
+    window.button("Button_Search")->click();
+}
+
+// Types `plain`, enciphered as the table stores it, over the composition of the
+// current row, and leaves the cell with Enter: the row is changed, not yet posted.
+void typeComposition(WindowFixture &window, const QString &plain)
+{
+    QTableView *grid = window.grid();
+    window.form()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.form()));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), Composition));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, WindowFixture::enciphered(plain));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor hands its text over queued
+}
+
+} // namespace
+
+class tst_HerbSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void findsThePrescriptionsThatHoldTheHerb_data();
+    void findsThePrescriptionsThatHoldTheHerb();
+    void memoOffersOnlyAHerbOfTheShownPrescription_data();
+    void memoOffersOnlyAHerbOfTheShownPrescription();
+    void editedCompositionsCountAsTheyNowAre();
+    void refusedRowStopsTheSearch();
+    void deletedRowIsNotFound();
+    void menusAreNamedForAScreenReader();
+
+private:
+    const QList<SourceRow> m_rows = shippedRows();
+};
+
+void tst_HerbSearch::findsThePrescriptionsThatHoldTheHerb_data()
+{
+    QTest::addColumn<QString>("herb");
+    QTest::addColumn<QString>("way");
+    const auto add = [](const char *herb, const char *way) {
+        QTest::addRow("%s by %s", herb, way) << QString::fromUtf8(herb) << QString::fromLatin1(way);
+    };
+    // Names that are part of longer names: 附子/白附子/炮附子, 甘草/炙甘草/生甘草, 半夏/制半夏/法半夏.
+    add("附子", "right click");
+    add("白附子", "Menu");
+    add("炮附子", "memo Menu");
+    add("甘草", "Shift+F10");
+    add("炙甘草", "memo right click");
+    add("生甘草", "right click");
+    add("半夏", "memo right click");
+    add("制半夏", "Menu");
+    add("法半夏", "right click");
+    // Amounts of every form: pieces, a range, in words.
+    add("大枣", "Shift+F10");
+    add("当归", "memo Menu");
+    add("芫花", "right click");
+    add("白酒", "Menu");
+}
+
+void tst_HerbSearch::findsThePrescriptionsThatHoldTheHerb()
+{
+    QFETCH(QString, herb);
+    QFETCH(QString, way);
+    const SourceRow holder = firstRowHolding(m_rows, herb);
+    if (holder.name.isEmpty())
+        QSKIP("no shipped prescription holds this herb");
+    const QStringList expected = namesHolding(m_rows, herb);
+
+    WindowFixture window;
+    const int row = rowNamed(window, holder.name);
+    const bool inMemo = way.startsWith(QLatin1String("memo"));
+    if (inMemo || way != QLatin1String("right click"))
+        window.clickCell(row, Name);
+    const QString memoBefore = window.memo()->toPlainText();
+    std::shared_ptr<MenuVisit> visit;
+    if (inMemo) {
+        selectInMemo(window, herb);
+        visit = walkNextMenu({memoMenuEntry(herb)});
+        openMemoMenu(window, way.mid(5));
+    } else {
+        visit = walkNextMenu({listMenuEntry, herb});
+        openListMenu(window, row, way);
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(visit->chosen);
+    if (!inMemo)
+        QCOMPARE(visit->entries.value(1), herbsAsWritten(holder.composition));
+
+    QCOMPARE(shownNames(window), expected);
+    QCOMPARE(window.status(), herbStatus(herb, int(expected.size())));
+    QCOMPARE(window.currentRow(), 0);
+    QCOMPARE(window.memo()->toPlainText(), memoBefore);
+    verifyListLayout(window);
+    QCOMPARE(messageTexts(window), QStringList());
+
+    // Clicking a result shows it; 刷新 brings back the whole list.
+    window.clickCell(int(expected.size()) - 1, Name);
+    QVERIFY(window.memo()->toPlainText().contains(QStringLiteral("【方名】") + expected.last()));
+    window.button("Button_Refresh")->click();
+    QCOMPARE(window.grid()->model()->rowCount(), m_rows.size());
+    QCOMPARE(window.status(), QStringLiteral("共%1条信息").arg(m_rows.size()));
+    verifyListLayout(window);
+}
+
+void tst_HerbSearch::memoOffersOnlyAHerbOfTheShownPrescription_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a herb") << "麻黄" << true;
+    QTest::newRow("part of a herb's name") << "麻" << false;
+    QTest::newRow("a herb with its amount") << "麻黄9g" << false;
+    QTest::newRow("two herbs") << "麻黄9g 桂枝" << false;
+    QTest::newRow("nothing") << "" << false;
+}
+
+// On 麻黄汤's detail text, selected from the start of its composition.
+void tst_HerbSearch::memoOffersOnlyAHerbOfTheShownPrescription()
+{
+    QFETCH(QString, selection);
+    QFETCH(bool, offered);
+    WindowFixture window;
+    const SourceRow first = m_rows.first();
+    QVERIFY(first.composition.startsWith(selection));
+    window.clickCell(0, Name);
+    QPlainTextEdit *memo = window.memo();
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(int(memo->toPlainText().indexOf(QStringLiteral("【组成】")) + 4));
+    memo->setTextCursor(caret);
+    for (int i = 0; i < selection.size(); ++i)
+        QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(memo->textCursor().selectedText(), selection);
+
+    const std::shared_ptr<MenuVisit> visit = walkNextMenu({});
+    openMemoMenu(window, QStringLiteral("Menu"));
+    QCOMPARE(visit->entries.size(), 1);
+    const QStringList entries = visit->entries.first();
+    QCOMPARE(entries.contains(memoMenuEntry(selection)), offered);
+    QCOMPARE(entries.filter(QStringLiteral("查找含有")).size(), offered ? 1 : 0);
+    // Qt's own entries stay, the entry for a herb comes first.
+    QVERIFY(entries.size() >= 4);
+    if (offered)
+        QCOMPARE(entries.first(), memoMenuEntry(selection));
+    QCOMPARE(window.status(), QStringLiteral("共%1条信息").arg(m_rows.size()));
+}
+
+// A composition changed in this run counts as it now is, posted first: one row
+// loses 附子, another gains it.
+void tst_HerbSearch::editedCompositionsCountAsTheyNowAre()
+{
+    QList<SourceRow> rows = m_rows;
+    const SourceRow loser = firstRowHolding(rows, QStringLiteral("附子"));
+    auto gainer = std::find_if(rows.begin(), rows.end(), [](const SourceRow &row) {
+        return herbItemAt(row.composition, QStringLiteral("附子")) < 0 && row.name.size() >= 3;
+    });
+    QVERIFY(!loser.name.isEmpty() && gainer != rows.end());
+    const QString gainerName = gainer->name;
+    gainer->composition = QStringLiteral("附子9g 陈皮6g");
+    for (SourceRow &row : rows) {
+        if (row.name == loser.name)
+            row.composition = QStringLiteral("麻黄6g 细辛3g");
+    }
+
+    WindowFixture window;
+    searchKeyword(window, loser.name);
+    QCOMPARE(window.grid()->model()->index(0, Name).data().toString(), loser.name);
+    typeComposition(window, QStringLiteral("麻黄6g 细辛3g"));
+    std::shared_ptr<MenuVisit> visit = walkNextMenu({listMenuEntry, QStringLiteral("细辛")});
+    QTest::keyClick(window.grid(), Qt::Key_Menu);
+    QVERIFY(visit->chosen);
+    QCOMPARE(visit->entries.value(1), QStringList({"麻黄", "细辛"}));
+    QCOMPARE(shownNames(window), namesHolding(rows, QStringLiteral("细辛")));
+
+    searchKeyword(window, gainerName);
+    QCOMPARE(window.grid()->model()->index(0, Name).data().toString(), gainerName);
+    typeComposition(window, QStringLiteral("附子9g 陈皮6g"));
+    visit = walkNextMenu({listMenuEntry, QStringLiteral("附子")});
+    QTest::keyClick(window.grid(), Qt::Key_Menu);
+    QVERIFY(visit->chosen);
+    const QStringList expected = namesHolding(rows, QStringLiteral("附子"));
+    QVERIFY(expected.contains(gainerName) && !expected.contains(loser.name));
+    QCOMPARE(shownNames(window), expected);
+    QCOMPARE(window.status(), herbStatus(QStringLiteral("附子"), int(expected.size())));
+    QCOMPARE(messageTexts(window), QStringList());
+}
+
+// A row that cannot be posted stops the search with its message; the list and
+// the status stay as they were.
+void tst_HerbSearch::refusedRowStopsTheSearch()
+{
+    WindowFixture window;
+    const SourceRow first = m_rows.first();
+    searchKeyword(window, first.name);
+    const QString status = window.status();
+    QTableView *grid = window.grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, Name));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, m_rows.at(1).name); // a name another row has
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    const QString herb = herbsAsWritten(first.composition).first();
+    const std::shared_ptr<MenuVisit> visit = walkNextMenu({listMenuEntry, herb});
+    QTest::keyClick(grid, Qt::Key_Menu);
+    QVERIFY(visit->chosen);
+    QCOMPARE(messageTexts(window), QStringList({"方名不能与其他方剂相同"}));
+    QCOMPARE(shownNames(window).value(0), m_rows.at(1).name);
+    QCOMPARE(window.status(), status);
+}
+
+// A row deleted after the index was built: the detail text still shows it, and
+// its herbs lead to the rows that hold them, without it.
+void tst_HerbSearch::deletedRowIsNotFound()
+{
+    WindowFixture window;
+    const QString herb = QStringLiteral("附子");
+    const SourceRow holder = firstRowHolding(m_rows, herb);
+    window.clickCell(rowNamed(window, holder.name), Name);
+    const std::shared_ptr<MenuVisit> first = walkNextMenu({listMenuEntry, herb});
+    openListMenu(window, window.currentRow(), QStringLiteral("Menu"));
+    QVERIFY(first->chosen);
+    QCOMPARE(shownNames(window).value(0), holder.name);
+    QCOMPARE(window.currentRow(), 0);
+    window.grid()->setFocus();
+    QTest::keyClick(window.grid(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(window.questions, QStringList({"Delete record?"}));
+    QCOMPARE(rowNamed(window, holder.name), -1);
+
+    for (const QString &selected : herbsAsWritten(holder.composition)) {
+        selectInMemo(window, selected);
+        const std::shared_ptr<MenuVisit> visit = walkNextMenu({memoMenuEntry(selected)});
+        openMemoMenu(window, QStringLiteral("Menu"));
+        QVERIFY(visit->chosen);
+        QStringList expected = namesHolding(m_rows, selected);
+        expected.removeOne(holder.name);
+        QCOMPARE(shownNames(window), expected);
+        QCOMPARE(window.status(), herbStatus(selected, int(expected.size())));
+    }
+    QCOMPARE(messageTexts(window), QStringList());
+}
+
+void tst_HerbSearch::menusAreNamedForAScreenReader()
+{
+    WindowFixture window;
+    const SourceRow first = m_rows.first();
+    const QString herb = herbsAsWritten(first.composition).first();
+    std::shared_ptr<MenuVisit> visit = walkNextMenu({listMenuEntry});
+    QTest::keyClick(window.grid(), Qt::Key_Menu);
+    QCOMPARE(visit->accessibleNames, QStringList({"方剂列表菜单", listMenuEntry}));
+
+    window.clickCell(0, Name);
+    selectInMemo(window, herb);
+    visit = walkNextMenu({});
+    openMemoMenu(window, QStringLiteral("Menu"));
+    QCOMPARE(visit->accessibleNames, QStringList({"方剂详情菜单"}));
+}
+
+QTEST_MAIN(tst_HerbSearch)
+#include "tst_herbsearch.moc"
