@@ -41,10 +41,12 @@ const QContextMenuEvent *contextMenuEvent(const QEvent *event, QContextMenuEvent
 HerbMenus::HerbMenus(QTableView *grid, QPlainTextEdit *memo, QObject *parent)
     : QObject(parent)
     , m_grid(grid)
+    , m_gridViewport(grid->viewport())
     , m_memo(memo)
+    , m_memoViewport(memo->viewport())
 {
-    for (QWidget *watched : {static_cast<QWidget *>(grid), grid->viewport(),
-                             static_cast<QWidget *>(memo), memo->viewport()})
+    for (QWidget *watched : {static_cast<QWidget *>(grid), m_gridViewport,
+                             static_cast<QWidget *>(memo), m_memoViewport})
         watched->installEventFilter(this);
 }
 
@@ -61,11 +63,13 @@ QStringList HerbMenus::detailHerbs(const QString &detailText)
     return HerbIndex::herbNames(detailText.sliced(start, end - start));
 }
 
+// The watched widgets are told of their own destruction too, when they are no
+// longer what they were built as: they are only compared here, never called.
 bool HerbMenus::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid || watched == m_grid->viewport())
+    if (watched == m_grid || watched == m_gridViewport)
         return gridEvent(watched, event);
-    if (watched == m_memo || watched == m_memo->viewport())
+    if (watched == m_memo || watched == m_memoViewport)
         return memoEvent(watched, event);
     return false;
 }
@@ -74,7 +78,7 @@ bool HerbMenus::eventFilter(QObject *watched, QEvent *event)
 // keyboard request to the grid itself ask for the current row.
 bool HerbMenus::gridEvent(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->viewport()) {
+    if (watched == m_gridViewport) {
         const QContextMenuEvent *click = contextMenuEvent(event, QContextMenuEvent::Mouse);
         if (!click)
             return false;
@@ -91,7 +95,7 @@ bool HerbMenus::gridEvent(QObject *watched, QEvent *event)
 
 bool HerbMenus::memoEvent(QObject *watched, QEvent *event)
 {
-    if (watched == m_memo->viewport()) {
+    if (watched == m_memoViewport) {
         const QContextMenuEvent *click = contextMenuEvent(event, QContextMenuEvent::Mouse);
         if (!click)
             return false;

@@ -14,6 +14,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPoint;
 class QTableView;
+class QWidget;
 
 class HerbMenus : public QObject
 {
@@ -40,5 +41,7 @@ private:
     void runMenu(QMenu *menu, const QPoint &globalPos, const QList<QAction *> &herbActions);
 
     QTableView *m_grid;
+    QWidget *m_gridViewport;
     QPlainTextEdit *m_memo;
+    QWidget *m_memoViewport;
 };
