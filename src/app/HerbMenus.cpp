@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTimer>
 
 #include <memory>
 
@@ -83,13 +84,13 @@ bool HerbMenus::gridEvent(QObject *watched, QEvent *event)
         if (!click)
             return false;
         if (const int row = m_grid->rowAt(click->pos().y()); row >= 0)
-            showGridMenu(row, click->globalPos());
+            showGridMenu(row, click->globalPos(), false);
         return true;
     }
     if (!isMenuKey(event) && !contextMenuEvent(event, QContextMenuEvent::Keyboard))
         return false;
     if (const int row = m_grid->currentIndex().row(); row >= 0)
-        showGridMenu(row, currentCellCorner());
+        showGridMenu(row, currentCellCorner(), true);
     return true;
 }
 
@@ -99,16 +100,16 @@ bool HerbMenus::memoEvent(QObject *watched, QEvent *event)
         const QContextMenuEvent *click = contextMenuEvent(event, QContextMenuEvent::Mouse);
         if (!click)
             return false;
-        showMemoMenu(click->pos());
+        showMemoMenu(click->pos(), false);
         return true;
     }
     if (!isMenuKey(event) && !contextMenuEvent(event, QContextMenuEvent::Keyboard))
         return false;
-    showMemoMenu(m_memo->cursorRect().bottomLeft());
+    showMemoMenu(m_memo->cursorRect().bottomLeft(), true);
     return true;
 }
 
-void HerbMenus::showGridMenu(int row, const QPoint &globalPos)
+void HerbMenus::showGridMenu(int row, const QPoint &globalPos, bool byKeyboard)
 {
     QMenu menu(m_grid);
     menu.setAccessibleName(QStringLiteral("方剂列表菜单"));
@@ -120,12 +121,12 @@ void HerbMenus::showGridMenu(int row, const QPoint &globalPos)
         herbActions.last()->setData(herb);
     }
     herbs->setEnabled(!herbActions.isEmpty());
-    runMenu(&menu, globalPos, herbActions);
+    runMenu(&menu, globalPos, herbActions, byKeyboard);
 }
 
 // Qt's own menu of the memo, with the search first when the selection is one of
 // the shown prescription's herbs.
-void HerbMenus::showMemoMenu(const QPoint &viewportPos)
+void HerbMenus::showMemoMenu(const QPoint &viewportPos, bool byKeyboard)
 {
     std::unique_ptr<QMenu> menu(m_memo->createStandardContextMenu(viewportPos));
     menu->setAccessibleName(QStringLiteral("方剂详情菜单"));
@@ -139,12 +140,20 @@ void HerbMenus::showMemoMenu(const QPoint &viewportPos)
         find->setData(selection);
         herbActions << find;
     }
-    runMenu(menu.get(), m_memo->viewport()->mapToGlobal(viewportPos), herbActions);
+    runMenu(menu.get(), m_memo->viewport()->mapToGlobal(viewportPos), herbActions, byKeyboard);
 }
 
-// Each herb entry holds its herb; Qt's own entries do their own work.
-void HerbMenus::runMenu(QMenu *menu, const QPoint &globalPos, const QList<QAction *> &herbActions)
+// Each herb entry holds its herb; Qt's own entries do their own work. A menu
+// opened from the keyboard opens on its first entry, so that the keyboard's user
+// is told, as any entry is, where the menu's focus stands.
+void HerbMenus::runMenu(QMenu *menu, const QPoint &globalPos, const QList<QAction *> &herbActions,
+                        bool byKeyboard)
 {
+    // Qt opens every menu with no entry current; the first becomes current once
+    // the menu shows.
+    if (byKeyboard) {
+        QTimer::singleShot(0, menu, [menu] { menu->setActiveAction(menu->actions().value(0)); });
+    }
     QAction *chosen = menu->exec(globalPos);
     if (herbActions.contains(chosen))
         emit herbChosen(chosen->data().toString());

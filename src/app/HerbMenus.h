@@ -34,11 +34,12 @@ protected:
 private:
     bool gridEvent(QObject *watched, QEvent *event);
     bool memoEvent(QObject *watched, QEvent *event);
-    void showGridMenu(int row, const QPoint &globalPos);
-    void showMemoMenu(const QPoint &viewportPos);
+    void showGridMenu(int row, const QPoint &globalPos, bool byKeyboard);
+    void showMemoMenu(const QPoint &viewportPos, bool byKeyboard);
     QPoint currentCellCorner() const;
     QStringList rowHerbs(int row) const;
-    void runMenu(QMenu *menu, const QPoint &globalPos, const QList<QAction *> &herbActions);
+    void runMenu(QMenu *menu, const QPoint &globalPos, const QList<QAction *> &herbActions,
+                 bool byKeyboard);
 
     QTableView *m_grid;
     QWidget *m_gridViewport;

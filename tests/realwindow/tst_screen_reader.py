@@ -110,6 +110,16 @@ class ScreenReader(unittest.TestCase):
         self.assertIn("组成 列头 已加密.", said)
         self.assertFalse([s for s in said if "26DF8BF8" in s], said)
 
+    def test_8_the_menu_key_finds_the_prescriptions_of_a_herb(self):
+        # The menu opens on its one entry, and says so; its submenu lists the
+        # current row's herbs, 麻黄 first.
+        said = self.keys("Menu", expect=["查找含有……的方剂."])
+        self.assertIn("查找含有……的方剂.", said)
+        self.assertIn("麻黄.", self.keys("Right", "Down", expect=["麻黄."]))
+        said = self.keys("Return", expect=["麻黄汤."])
+        wait_until(lambda: self.window.status().startswith("含有麻黄的方剂,共"), "the herb's count")
+        self.assertIn("麻黄汤.", said)
+
 
 def stop_on_terminate(*_):
     if hasattr(ScreenReader, "desktop"):
