@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -35,6 +36,21 @@ const QContextMenuEvent *contextMenuEvent(const QEvent *event, QContextMenuEvent
         return nullptr;
     const auto *menuEvent = static_cast<const QContextMenuEvent *>(event);
     return menuEvent->reason() == reason ? menuEvent : nullptr;
+}
+
+// Qt opens a menu with no entry current, and a screen reader then says nothing.
+// A menu opened from the keyboard makes its first entry that can be chosen
+// current once it shows, so that its user hears where the menu's focus stands.
+void openOnFirstUsableEntry(QMenu *menu)
+{
+    QTimer::singleShot(0, menu, [menu] {
+        const QList<QAction *> actions = menu->actions();
+        const auto usable = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+            return action->isEnabled() && !action->isSeparator();
+        });
+        if (usable != actions.end())
+            menu->setActiveAction(*usable);
+    });
 }
 
 } // namespace
@@ -143,17 +159,12 @@ void HerbMenus::showMemoMenu(const QPoint &viewportPos, bool byKeyboard)
     runMenu(menu.get(), m_memo->viewport()->mapToGlobal(viewportPos), herbActions, byKeyboard);
 }
 
-// Each herb entry holds its herb; Qt's own entries do their own work. A menu
-// opened from the keyboard opens on its first entry, so that the keyboard's user
-// is told, as any entry is, where the menu's focus stands.
+// Each herb entry holds its herb; Qt's own entries do their own work.
 void HerbMenus::runMenu(QMenu *menu, const QPoint &globalPos, const QList<QAction *> &herbActions,
                         bool byKeyboard)
 {
-    // Qt opens every menu with no entry current; the first becomes current once
-    // the menu shows.
-    if (byKeyboard) {
-        QTimer::singleShot(0, menu, [menu] { menu->setActiveAction(menu->actions().value(0)); });
-    }
+    if (byKeyboard)
+        openOnFirstUsableEntry(menu);
     QAction *chosen = menu->exec(globalPos);
     if (herbActions.contains(chosen))
         emit herbChosen(chosen->data().toString());
