@@ -174,26 +174,26 @@ Timing timeUntilPainted(QWidget *target, const char *what, Action action)
     return start.untilNow();
 }
 
-// A search for `keyword`, timed until its rows have painted and until its count
-// has. The count's label is emptied first, so that a count equal to the last
-// search's is painted again.
-void timeSearch(BenchWindow &window, const QString &keyword)
+// A search, timed until its rows have painted and until its count has, reported
+// as `key`-rows and `key`-count. The count's label is emptied first, so that a
+// count equal to the last search's is painted again.
+void timeSearch(BenchWindow &window, const QByteArray &key, const std::function<void()> &search)
 {
     window.countLabel()->clear();
     QCoreApplication::processEvents();
     PaintCounter rows({window.grid()->viewport()});
     CountPaintWatcher count(window.countLabel());
     const Start start;
-    window.search(keyword);
+    search();
     waitForPaint(rows, "the search result");
-    report("search-rows", start.untilNow());
+    report((key + "-rows").constData(), start.untilNow());
     const Clock::time_point waiting = Clock::now();
     while (!count.shown) {
         if (Clock::now() - waiting > std::chrono::minutes(5))
             benchFailure(QStringLiteral("the search's count never painted"));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    report("search-count", start.untilNow());
+    report((key + "-count").constData(), start.untilNow());
 }
 
 // Clicks rows 1 to 4 one after another, timing each until the detail text has
@@ -336,10 +336,9 @@ void runScenario(BenchWindow &window, Clock::time_point origin)
     for (int i = 0; i < repeats; ++i)
         report("refresh", timeUntilPainted(window.grid()->viewport(), "the list", [&] { window.refresh(); }));
     for (int i = 0; i < repeats; ++i)
-        timeSearch(window, matchingKeyword);
+        timeSearch(window, "search", [&] { window.search(matchingKeyword); });
     for (int i = 0; i < repeats; ++i)
-        report("search-pinyin", timeUntilPainted(window.grid()->viewport(), "the pinyin search result",
-                                                 [&] { window.searchBySound(); }));
+        timeSearch(window, "pinyin", [&] { window.searchBySound(); });
     clickRows(window, "click-search");
     for (int i = 0; i < repeats; ++i)
         report("nomatch", timeUntilPainted(window.grid()->viewport(), "the empty search",

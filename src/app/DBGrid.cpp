@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,11 +52,46 @@ public:
     }
 };
 
+// The row indicators, which measure each title text once. A view asks its header
+// for the size of up to two hundred sections every time the result changes,
+// while a row's title is only ever empty or the current row's mark.
+class RowIndicators : public QHeaderView
+{
+public:
+    explicit RowIndicators(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QString text = model()->headerData(logicalIndex, orientation()).toString();
+        auto size = m_sizes.constFind(text);
+        if (size == m_sizes.cend())
+            size = m_sizes.insert(text, QHeaderView::sectionSizeFromContents(logicalIndex));
+        return *size;
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+};
+
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent)
 {
+    setVerticalHeader(new RowIndicators(this));
     setItemDelegate(new CellDelegate(this));
 }
 
@@ -64,9 +101,21 @@ void DBGrid::setDataSource(DataSource *source)
     setSelectionModel(source->selectionModel());
     m_source = source;
     m_query = source->query();
+    connect(source, &QAbstractItemModel::modelReset, this, &DBGrid::showEveryColumn);
     connect(m_query, &AdoQuery::aboutToPost, this, &DBGrid::commitEditors);
     connect(source, &DataSource::moveRefused, this,
             [this](const PostError &error) { showPostError(m_query, error); });
+}
+
+// A new result's columns start as new ones do: shown, at the default width, not
+// as the last result's layout left them.
+void DBGrid::showEveryColumn()
+{
+    QHeaderView *titles = horizontalHeader();
+    for (int column = 0; column < titles->count(); ++column) {
+        titles->setSectionHidden(column, false);
+        titles->resizeSection(column, titles->defaultSectionSize());
+    }
 }
 
 // The text of an open cell editor of the current row goes into the row buffer.

@@ -56,6 +56,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void showEveryColumn();
     void showHerbMenu(const QPoint &globalPos, bool byKeyboard);
     QPoint currentCellCorner();
     void commitEditors();

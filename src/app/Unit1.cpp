@@ -148,7 +148,6 @@ QString TForm1::openList()
 // count of its rows, when known, spares counting them.
 QString TForm1::openInListLayout(const QString &statement, const QVariantList &parameters, int knownCount)
 {
-    ADOQuery1->close();
     ADOQuery1->setSql(statement);
     ADOQuery1->setParameters(parameters);
     if (knownCount >= 0)
@@ -186,18 +185,23 @@ void TForm1::Button_SearchClick()
     }
     // A keyword that no stored value can hold is not looked for. The rows show
     // before they are all counted (the count joins through the query's statement
-    // and parameters); a result that holds any has at least one.
-    bool found = false;
-    if (const KeywordSearch::Statement search = KeywordSearch::search(keyword); !search.sql.isEmpty()) {
-        ADOQuery1->close();
+    // and parameters), unless the search counted them as it found them; a result
+    // that holds any has at least one.
+    KeywordSearch::Statement search;
+    QSqlError error = ADOConnection1->connect();
+    if (!error.isValid())
+        error = KeywordSearch::search(ADOConnection1->database(), keyword, &search);
+    if (!error.isValid() && !search.sql.isEmpty()) {
         ADOQuery1->setSql(search.sql);
         ADOQuery1->setParameters(search.parameters);
-        if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
-            Dialogs::showErrorReport(Texts::readErrorText());
-            return;
-        }
-        found = ADOQuery1->recordCount() > 0;
+        ADOQuery1->setKnownRecordCount(search.knownCount);
+        error = ADOQuery1->open();
     }
+    if (error.isValid()) {
+        Dialogs::showErrorReport(Texts::readErrorText());
+        return;
+    }
+    const bool found = !search.sql.isEmpty() && ADOQuery1->recordCount() > 0;
     if (found) {
         showCountText([keyword](int count) { return Texts::searchText(keyword, count); });
     } else {
@@ -205,9 +209,8 @@ void TForm1::Button_SearchClick()
         setStatusText(Texts::searchText(keyword, 0));
         Dialogs::showMessage(QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));
         // The whole table shows while the text keeps the search's 0.
-        ADOQuery1->close();
         ADOQuery1->setSql(DataTable::selectAllStatement());
-        if (const QSqlError error = ADOQuery1->open(); error.isValid()) {
+        if (ADOQuery1->open().isValid()) {
             Dialogs::showErrorReport(Texts::readErrorText());
             return;
         }
@@ -235,7 +238,7 @@ void TForm1::findHerb(const QString &herb)
     }
     QList<qint64> numbers;
     if (m_herbIndex->numbersOf(herb, &numbers).isValid()
-        || !openInListLayout(HerbIndex::listStatement(), {HerbIndex::numberList(numbers)},
+        || !openInListLayout(HerbIndex::listStatement(), {DataTable::numberList(numbers)},
                              int(numbers.size()))
                 .isEmpty()) {
         Dialogs::showErrorReport(Texts::readErrorText());

@@ -36,27 +36,32 @@ void AdoQuery::setSql(const QString &sql)
 
 QSqlError AdoQuery::open()
 {
-    close();
-    if (const QSqlError error = m_connection->connect(); error.isValid())
+    m_counter->cancel();
+    const auto fail = [this](const QSqlError &error) {
+        close();
         return error;
+    };
+    if (const QSqlError error = m_connection->connect(); error.isValid())
+        return fail(error);
 
     auto result = std::make_unique<QSqlQuery>(m_connection->database());
     result->setForwardOnly(true);
     if (!result->prepare(m_sql))
-        return result->lastError();
+        return fail(result->lastError());
     for (const QVariant &value : std::as_const(m_parameters))
         result->addBindValue(value);
-    QStringList names;
-    if (const QSqlError error = readFieldNames(&names); error.isValid())
-        return error;
     if (!result->exec())
-        return result->lastError();
+        return fail(result->lastError());
+    QStringList names;
+    const QSqlRecord record = result->record();
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
     QList<QVariantList> rows;
     bool ended = false;
     while (!ended && rows.size() < blockSize) {
         ended = !result->next();
         if (ended && result->lastError().isValid())
-            return result->lastError();
+            return fail(result->lastError());
         if (!ended) {
             QVariantList row;
             row.reserve(names.size());
@@ -66,10 +71,17 @@ QSqlError AdoQuery::open()
         }
     }
 
+    // The new result replaces the old one in one change, so that whoever shows
+    // it lays itself out once.
     emit aboutToChange();
+    m_openSql = m_sql;
+    m_openParameters = m_parameters;
     m_fieldNames = names;
     m_rows = rows;
     m_unread = 0;
+    m_readError = {};
+    m_buffer.clear();
+    m_result.reset();
     // A count the caller knows needs no counting: the rows beyond the first block
     // are read when they are asked for.
     const bool countGiven = !ended && m_knownCount >= 0;
@@ -81,7 +93,7 @@ QSqlError AdoQuery::open()
     m_open = true;
     emit changed();
     if (!m_countKnown)
-        m_counter->start(m_sql, m_parameters);
+        m_counter->start(m_openSql, m_openParameters);
     return {};
 }
 
@@ -108,7 +120,7 @@ QSqlError AdoQuery::settleCount()
         return {};
     m_counter->cancel();
     int count = 0;
-    if (const QSqlError error = RowCounter::count(m_connection->database(), m_sql, m_parameters, &count);
+    if (const QSqlError error = RowCounter::count(m_connection->database(), m_openSql, m_openParameters, &count);
         error.isValid())
         return error;
     takeCount(count, {});
@@ -169,24 +181,6 @@ void AdoQuery::fetchMore()
 int AdoQuery::recordCount() const
 {
     return int(m_rows.size()) + m_unread + (m_buffer.isNew() ? 1 : 0);
-}
-
-// The result's columns, from a run that stops before its first row.
-QSqlError AdoQuery::readFieldNames(QStringList *names) const
-{
-    QSqlQuery query(m_connection->database());
-    // The closing parenthesis on a line of its own ends the statement even after
-    // a line comment.
-    if (!query.prepare(QStringLiteral("select * from (%1\n) limit 0").arg(m_sql)))
-        return query.lastError();
-    for (const QVariant &value : std::as_const(m_parameters))
-        query.addBindValue(value);
-    if (!query.exec())
-        return query.lastError();
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        *names << record.fieldName(i);
-    return {};
 }
 
 // Reads the result up to the stored row `stored`, a block at least, once its

@@ -55,7 +55,8 @@ public:
     ~AdoQuery() override;
 
     // The statement run by the next open, and the values of its positional
-    // parameters. Setting the statement clears the parameters.
+    // parameters; an open result stays as it is until then. Setting the
+    // statement clears the parameters.
     void setSql(const QString &sql);
     QString sql() const { return m_sql; }
     void setParameters(const QVariantList &values) { m_parameters = values; }
@@ -64,8 +65,9 @@ public:
     // forgets it.
     void setKnownRecordCount(int count) { m_knownCount = count; }
 
-    // Runs the statement, connecting first when needed. On an error the query
-    // stays closed and the error is returned. Closing drops a row being edited.
+    // Runs the statement, connecting first when needed; its result replaces the
+    // open one in a single change. On an error the query is closed and the error
+    // is returned. Opening and closing drop a row being edited.
     QSqlError open();
     void close();
     bool isOpen() const { return m_open; }
@@ -145,7 +147,6 @@ private:
     void readUpTo(int stored) const;
     QSqlError readAll();
     void takeCount(int count, const QSqlError &error);
-    QSqlError readFieldNames(QStringList *names) const;
     PostError checkBuffer() const;
     QSqlError countOtherNames(const QString &name, int *count) const;
     QSqlError insertBuffer();
@@ -154,6 +155,9 @@ private:
     AdoConnection *m_connection;
     QString m_sql;
     QVariantList m_parameters;
+    // The statement and values of the open result, which counting it runs again.
+    QString m_openSql;
+    QVariantList m_openParameters;
     int m_knownCount = -1;
     bool m_open = false;
     bool m_countKnown = false;

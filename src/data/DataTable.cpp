@@ -156,9 +156,36 @@ QString searchTwoFormsStatement()
                                               " or 功用 like ? escape '\\' or 主治 like ? escape '\\'");
 }
 
+// Every value it looks at is in the index of the searched columns, which is read
+// instead of the far larger table.
 QString searchBySoundStatement()
 {
-    return searchStatement() + QStringLiteral(" or pinyin_spells(?, 方名)");
+    return QStringLiteral("Select 编号 from data indexed by \"搜索\" where 方名 like ? escape '\\'"
+                          " or 功用 like ? escape '\\' or 主治 like ? escape '\\'"
+                          " or pinyin_spells(?, 方名)");
+}
+
+// The rows are looked up through the index on 编号, which holds nothing but the
+// numbers: counting the result then reads only that small index instead of a
+// table page per row. The values of the list are visited in ascending order, so
+// the rows come in the table's order without a sort, which would read every row
+// in full before the first; the order is asked for all the same, so that it does
+// not rest on the engine's choice.
+QString numberedStatement(const QString &statement)
+{
+    return statement
+        + QStringLiteral(" indexed by \"ID\" where 编号 in (select value from json_each(?)) order by 编号");
+}
+
+QString numberList(const QList<qint64> &numbers)
+{
+    QString list = QStringLiteral("[");
+    for (const qint64 number : numbers) {
+        if (list.size() > 1)
+            list += u',';
+        list += QString::number(number);
+    }
+    return list + u']';
 }
 
 // "+编号" keeps SQLite from reading the table in 编号 order to spare the sort:

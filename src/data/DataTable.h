@@ -86,9 +86,15 @@ QString containsPattern(const QString &keyword);
 // The search for a keyword in two forms, as typed and in simplified characters:
 // the three patterns of one, then the three of the other.
 QString searchTwoFormsStatement();
-// The search with a fourth parameter, the letters of a keyword that also finds
-// the rows whose 方名 it spells in pinyin (the SQL function pinyin_spells).
+// The 编号 of the rows a keyword of Latin letters finds: the three patterns of
+// the search, then the letters, which also find the rows whose 方名 they spell
+// in pinyin (the SQL function pinyin_spells).
 QString searchBySoundStatement();
+// `statement`, a select from data with no condition, limited to the rows whose
+// 编号 are in the one parameter, a JSON array as numberList() writes it, in the
+// table's order.
+QString numberedStatement(const QString &statement);
+QString numberList(const QList<qint64> &numbers);
 // Up to `limit` 方名 in table order for the suggestions under the keyword box:
 // those that hold a keyword, by a LIKE pattern on 方名 for each of its two forms,
 // and those that letters spell.

@@ -179,27 +179,9 @@ QStringList HerbIndex::herbNames(const QString &composition)
     return names;
 }
 
-// The rows are looked up through the index on 编号, which holds nothing but the
-// numbers: counting the result, as the query does when it opens, then reads only
-// that small index instead of a table page per row. The values of the list are
-// visited in ascending order, so the rows come in the table's order without a
-// sort, which would read every row in full before the first; the order is asked
-// for all the same, so that it does not rest on the engine's choice.
 QString HerbIndex::listStatement()
 {
-    return DataTable::listStatement()
-        + QStringLiteral(" indexed by \"ID\" where 编号 in (select value from json_each(?)) order by 编号");
-}
-
-QString HerbIndex::numberList(const QList<qint64> &numbers)
-{
-    QString list = QStringLiteral("[");
-    for (const qint64 number : numbers) {
-        if (list.size() > 1)
-            list += u',';
-        list += QString::number(number);
-    }
-    return list + u']';
+    return DataTable::numberedStatement(DataTable::listStatement());
 }
 
 // Every row, from scratch, on the program's connection.

@@ -55,9 +55,8 @@ public:
     static QStringList herbNames(const QString &composition);
 
     // The list statement narrowed to the rows numbered by its one bound value, a
-    // JSON array of 编号 as numberList() writes it, in the table's order.
+    // JSON array of 编号 as DataTable::numberList() writes it, in the table's order.
     static QString listStatement();
-    static QString numberList(const QList<qint64> &numbers);
 
 signals:
     // A build on its own thread ended; an error means that there is no index.

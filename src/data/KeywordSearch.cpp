@@ -11,21 +11,40 @@ namespace KeywordSearch {
 // The conversion to simplified characters writes a few characters that the
 // database keeps as they are (瞤) as rarer ones (𥆧); a keyword that it changes
 // therefore also looks for itself as typed.
-Statement search(const QString &keyword)
+QSqlError search(const QSqlDatabase &db, const QString &keyword, Statement *statement)
 {
+    *statement = {};
     if (!DataTable::canBeFound(keyword))
         return {};
     const QString simplified = Simplified::fromTraditional(keyword);
     const QString pattern = DataTable::containsPattern(simplified);
     if (simplified != keyword) {
         const QString typed = DataTable::containsPattern(keyword);
-        return {DataTable::searchTwoFormsStatement(), {pattern, pattern, pattern, typed, typed, typed}};
+        *statement = {DataTable::searchTwoFormsStatement(), {pattern, pattern, pattern, typed, typed, typed}};
+        return {};
     }
     const QByteArray letters = Pinyin::spellingOf(keyword);
-    if (letters.isEmpty())
-        return {DataTable::searchStatement(), {pattern, pattern, pattern}};
-    return {DataTable::searchBySoundStatement(),
-            {pattern, pattern, pattern, QString::fromLatin1(letters)}};
+    if (letters.isEmpty()) {
+        *statement = {DataTable::searchStatement(), {pattern, pattern, pattern}};
+        return {};
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(DataTable::searchBySoundStatement()))
+        return query.lastError();
+    for (const QString &value : {pattern, pattern, pattern, QString::fromLatin1(letters)})
+        query.addBindValue(value);
+    if (!query.exec())
+        return query.lastError();
+    QList<qint64> numbers;
+    while (query.next())
+        numbers << query.value(0).toLongLong();
+    if (query.lastError().isValid())
+        return query.lastError();
+    if (!numbers.isEmpty())
+        *statement = {DataTable::numberedStatement(DataTable::selectAllStatement()),
+                      {DataTable::numberList(numbers)}, int(numbers.size())};
+    return {};
 }
 
 Statement suggestions(const QString &keyword, int limit)

@@ -4,7 +4,9 @@
 //
 // A keyword with Chinese characters is first written in simplified characters. A
 // keyword of Latin letters also finds the rows whose 方名 it spells in pinyin;
-// those rows join the rows the keyword finds as text, in table order.
+// those rows join the rows the keyword finds as text, in table order. Such a
+// search is run at once, through the index of the searched columns, and counted
+// as it runs; its statement reads the rows found by their 编号.
 #pragma once
 
 #include <QSqlError>
@@ -19,10 +21,12 @@ namespace KeywordSearch {
 struct Statement {
     QString sql; // empty when no row can match, and nothing need run
     QVariantList parameters;
+    int knownCount = -1; // the rows it gives, when the search has counted them
 };
 
-// The search for `keyword`: all seventeen columns of the rows it finds.
-Statement search(const QString &keyword);
+// The search for `keyword` on `db` (open, with Pinyin's functions) into
+// `statement`: all seventeen columns of the rows it finds.
+QSqlError search(const QSqlDatabase &db, const QString &keyword, Statement *statement);
 
 // The suggestions for `keyword`: the first `limit` 方名 it finds, in table order.
 Statement suggestions(const QString &keyword, int limit);

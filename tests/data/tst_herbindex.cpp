@@ -316,7 +316,7 @@ void tst_HerbIndex::keepsNumbersAtFullWidth()
     AdoQuery query(&m_connection);
     follow(index, query);
     query.setSql(HerbIndex::listStatement());
-    query.setParameters({HerbIndex::numberList({large})});
+    query.setParameters({DataTable::numberList({large})});
     QCOMPARE(query.open().text(), QString());
     QCOMPARE(query.recordCount(), 1);
     QCOMPARE(query.fieldText(0, Number), QString::number(large));
@@ -362,7 +362,7 @@ void tst_HerbIndex::listStatementGivesTheRowsInTableOrder()
     QVERIFY(pragma.exec(QStringLiteral("PRAGMA reverse_unordered_selects = %1").arg(reversed ? 1 : 0)));
     AdoQuery query(&m_connection);
     query.setSql(HerbIndex::listStatement());
-    query.setParameters({HerbIndex::numberList(numbers)});
+    query.setParameters({DataTable::numberList(numbers)});
     QCOMPARE(query.open().text(), QString());
     QCOMPARE(query.fieldCount(), 15);
     QCOMPARE(query.fieldName(Composition), QStringLiteral("组成"));

@@ -6,12 +6,17 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
+
+#include <algorithm>
 
 class tst_Pinyin : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void spellingOfKeyword_data();
     void spellingOfKeyword();
     void spellsName_data();
@@ -23,7 +28,8 @@ private slots:
     void traditionalBecomesSimplified_data();
     void traditionalBecomesSimplified();
     void shippedTextsFindTheirRows();
-    void latinKeywordAddsTheSpelling();
+    void latinKeywordIsCountedAsFound_data();
+    void latinKeywordIsCountedAsFound();
 };
 
 void tst_Pinyin::spellingOfKeyword_data()
@@ -166,57 +172,92 @@ void tst_Pinyin::traditionalBecomesSimplified()
     QCOMPARE(Simplified::fromTraditional(keyword), simplified);
 }
 
-// The conversion writes a few characters of the database (瞤) as rarer ones: a
-// name, function or indication copied from the database finds its row all the
-// same.
-void tst_Pinyin::shippedTextsFindTheirRows()
+void tst_Pinyin::initTestCase()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
     db.setDatabaseName(QStringLiteral(VELMORA_DATABASE));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     QVERIFY(db.open());
     QVERIFY(!Pinyin::registerFunctions(db).isValid());
-    {
-        QSqlQuery rows(db);
-        QVERIFY(rows.exec(QStringLiteral("select 编号, 方名, 功用, 主治 from data")));
-        QSqlQuery search(db);
-        int count = 0;
-        while (rows.next()) {
-            ++count;
-            for (int column = 1; column <= 3; ++column) {
-                const QString text = rows.value(column).toString();
-                const KeywordSearch::Statement statement = KeywordSearch::search(text);
-                QVERIFY(search.prepare(QStringLiteral("select 编号 from (%1) where 编号 = ?").arg(statement.sql)));
-                for (const QVariant &value : statement.parameters)
-                    search.addBindValue(value);
-                search.addBindValue(rows.value(0));
-                QVERIFY2(search.exec() && search.next(), qPrintable(text));
-            }
-        }
-        QVERIFY(count > 0);
-    }
-    db.close();
-    db = QSqlDatabase();
+}
+
+void tst_Pinyin::cleanupTestCase()
+{
+    QSqlDatabase::database(QStringLiteral("shipped"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("shipped"));
 }
 
-// A Latin keyword adds its letters as a fourth value; a simplified keyword keeps
-// the three patterns; one the conversion changes looks for both of its forms.
-void tst_Pinyin::latinKeywordAddsTheSpelling()
+// The conversion writes a few characters of the database (瞤) as rarer ones: a
+// name, function or indication copied from the database finds its row all the
+// same.
+void tst_Pinyin::shippedTextsFindTheirRows()
 {
-    const KeywordSearch::Statement latin = KeywordSearch::search(QStringLiteral("Ma Huang"));
-    QCOMPARE(latin.parameters.size(), 4);
-    QCOMPARE(latin.parameters.last().toString(), QStringLiteral("mahuang"));
-    QVERIFY(latin.sql.contains(QStringLiteral("pinyin_spells")));
+    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("shipped"));
+    QSqlQuery rows(db);
+    QVERIFY(rows.exec(QStringLiteral("select 编号, 方名, 功用, 主治 from data")));
+    QSqlQuery search(db);
+    int count = 0;
+    while (rows.next()) {
+        ++count;
+        for (int column = 1; column <= 3; ++column) {
+            const QString text = rows.value(column).toString();
+            KeywordSearch::Statement statement;
+            QVERIFY(!KeywordSearch::search(db, text, &statement).isValid());
+            QVERIFY(search.prepare(QStringLiteral("select 编号 from (%1) where 编号 = ?").arg(statement.sql)));
+            for (const QVariant &value : statement.parameters)
+                search.addBindValue(value);
+            search.addBindValue(rows.value(0));
+            QVERIFY2(search.exec() && search.next(), qPrintable(text));
+        }
+    }
+    QVERIFY(count > 0);
+}
 
-    const KeywordSearch::Statement simplified = KeywordSearch::search(QStringLiteral("麻黄"));
-    const QString pattern = QStringLiteral("%麻黄%");
-    QCOMPARE(simplified.parameters, (QVariantList{pattern, pattern, pattern}));
-    QVERIFY(!simplified.sql.contains(QStringLiteral("pinyin_spells")));
+// A keyword of Latin letters is found and counted at once, and its statement
+// gives just the rows counted, in the table's order; one that finds nothing needs
+// no statement. A keyword in characters is left for the statement to count.
+void tst_Pinyin::latinKeywordIsCountedAsFound_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<int>("knownCount");
+    QTest::newRow("initials") << "mht" << 1;
+    QTest::newRow("syllables in any case, spaced") << "Ma Huang" << -2;
+    QTest::newRow("a syllable of many names") << "tang" << -2;
+    QTest::newRow("nothing spelled") << "qqqq" << 0;
+    QTest::newRow("simplified") << "麻黄" << -1;
+    QTest::newRow("traditional") << "麻黃" << -1;
+}
 
-    const KeywordSearch::Statement traditional = KeywordSearch::search(QStringLiteral("麻黃"));
-    const QString typed = QStringLiteral("%麻黃%");
-    QCOMPARE(traditional.parameters, (QVariantList{pattern, pattern, pattern, typed, typed, typed}));
+void tst_Pinyin::latinKeywordIsCountedAsFound()
+{
+    QFETCH(QString, keyword);
+    QFETCH(int, knownCount);
+    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("shipped"));
+    KeywordSearch::Statement statement;
+    QVERIFY(!KeywordSearch::search(db, keyword, &statement).isValid());
+    if (knownCount == 0) {
+        QVERIFY(statement.sql.isEmpty());
+        return;
+    }
+    if (knownCount == -1) {
+        QCOMPARE(statement.knownCount, -1);
+        return;
+    }
+    QSqlQuery query(db);
+    QVERIFY(query.prepare(statement.sql));
+    for (const QVariant &value : statement.parameters)
+        query.addBindValue(value);
+    QVERIFY(query.exec());
+    QList<qint64> numbers;
+    while (query.next())
+        numbers << query.value(0).toLongLong();
+    QCOMPARE(query.record().count(), 17);
+    QCOMPARE(statement.knownCount, numbers.size());
+    if (knownCount > 0)
+        QCOMPARE(numbers.size(), knownCount);
+    else
+        QVERIFY(numbers.size() > 1);
+    QVERIFY(std::is_sorted(numbers.begin(), numbers.end()));
 }
 
 QTEST_GUILESS_MAIN(tst_Pinyin)
