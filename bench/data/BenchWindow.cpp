@@ -287,14 +287,15 @@ double peakMemoryMiB()
 #endif
 }
 
-// Runs the event loop until the process has used next to no processor time for a
-// tenth of a second, its threads included.
+// Runs the event loop until the process has used next to no processor time for
+// half a second, its threads included: longer than the window waits after its
+// first paint before it builds ahead on a thread of its own.
 void waitUntilIdle()
 {
     for (double before = processorMilliseconds();;) {
-        QTest::qWait(100);
+        QTest::qWait(500);
         const double now = processorMilliseconds();
-        if (now - before < 2)
+        if (now - before < 10)
             return;
         before = now;
     }

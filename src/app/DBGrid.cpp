@@ -101,20 +101,22 @@ void DBGrid::setDataSource(DataSource *source)
     setSelectionModel(source->selectionModel());
     m_source = source;
     m_query = source->query();
-    connect(source, &QAbstractItemModel::modelReset, this, &DBGrid::showEveryColumn);
     connect(m_query, &AdoQuery::aboutToPost, this, &DBGrid::commitEditors);
     connect(source, &DataSource::moveRefused, this,
             [this](const PostError &error) { showPostError(m_query, error); });
 }
 
-// A new result's columns start as new ones do: shown, at the default width, not
-// as the last result's layout left them.
-void DBGrid::showEveryColumn()
+void DBGrid::layOutColumns(const QList<int> &hidden, const QHash<int, int> &widths)
 {
     QHeaderView *titles = horizontalHeader();
     for (int column = 0; column < titles->count(); ++column) {
+        if (hidden.contains(column)) {
+            titles->setSectionHidden(column, true);
+            continue;
+        }
+        // A hidden column keeps the width it is given for when it shows.
+        titles->resizeSection(column, widths.value(column, titles->defaultSectionSize()));
         titles->setSectionHidden(column, false);
-        titles->resizeSection(column, titles->defaultSectionSize());
     }
 }
 

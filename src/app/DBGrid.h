@@ -20,6 +20,8 @@
 // be made current opens no menu.
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QTableView>
 
 class AdoQuery;
@@ -34,6 +36,11 @@ public:
 
     // Shows `source` and edits its query.
     void setDataSource(DataSource *source);
+
+    // Lays the columns out as a new result's are: each shown at the default
+    // width, but those `hidden` and those given a width in `widths`, by column.
+    // A column already so changes nothing, and nothing is painted again for it.
+    void layOutColumns(const QList<int> &hidden, const QHash<int, int> &widths);
 
     // Ctrl+Tab or Ctrl+Shift+Tab, which leave the grid.
     static bool isLeavingKey(const QKeyEvent *event);
@@ -56,7 +63,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void showEveryColumn();
     void showHerbMenu(const QPoint &globalPos, bool byKeyboard);
     QPoint currentCellCorner();
     void commitEditors();

@@ -154,12 +154,10 @@ QString TForm1::openInListLayout(const QString &statement, const QVariantList &p
         ADOQuery1->setKnownRecordCount(knownCount);
     if (const QSqlError error = ADOQuery1->open(); error.isValid())
         return error.text();
-    DBGrid1->setColumnHidden(DataTable::Number, true);
-    DBGrid1->setColumnWidth(DataTable::Name, 150);
-    DBGrid1->setColumnWidth(DataTable::Source, 200);
-    DBGrid1->setColumnWidth(DataTable::Category, 200);
+    QList<int> hidden{DataTable::Number};
     for (int column = DataTable::Composition; column <= DataTable::Literature; ++column)
-        DBGrid1->setColumnHidden(column, true);
+        hidden << column;
+    DBGrid1->layOutColumns(hidden, {{DataTable::Name, 150}, {DataTable::Source, 200}, {DataTable::Category, 200}});
     showCurrentName();
     return {};
 }
@@ -215,9 +213,7 @@ void TForm1::Button_SearchClick()
             return;
         }
     }
-    DBGrid1->setColumnHidden(DataTable::Number, true);
-    DBGrid1->setColumnHidden(DataTable::Source, true);
-    DBGrid1->setColumnWidth(DataTable::Name, 300);
+    DBGrid1->layOutColumns({DataTable::Number, DataTable::Source}, {{DataTable::Name, 300}});
     showCurrentName();
 }
 

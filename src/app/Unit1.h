@@ -28,7 +28,7 @@ class QPushButton;
 class QSqlError;
 class QStatusBar;
 class QTabWidget;
-class QTableView;
+class DBGrid;
 
 class TForm1 : public QWidget
 {
@@ -98,7 +98,7 @@ private:
     QWidget *TabSheet1 = nullptr;
     QWidget *TabSheet2 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
-    QTableView *DBGrid1 = nullptr;
+    DBGrid *DBGrid1 = nullptr;
     QPushButton *Button_Copy = nullptr;
     QPushButton *Button_Refresh = nullptr;
     QPushButton *Button_Search = nullptr;
