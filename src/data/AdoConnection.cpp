@@ -13,6 +13,20 @@
 
 namespace {
 
+// Sets the engine up before its first use, once: it keeps no statistics of its
+// memory, which it gathers under one lock for the whole process, so that
+// connections reading on two threads at once (the rows shown and their count)
+// would wait on each other at every allocation. Once the engine has started it
+// keeps its settings, and the call changes nothing.
+void setUpEngine()
+{
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 // The engine's own file layer under another name, which takes an absolute path
 // as it is given instead of resolving the links in it first. The engine would
 // otherwise turn /proc/self/fd/N/... back into the directory's name, which
@@ -88,6 +102,7 @@ QSqlError AdoConnection::checkedOpen(QSqlDatabase db, const QString &file)
 
 QSqlError AdoConnection::openFile(QSqlDatabase db, const QString &path)
 {
+    setUpEngine();
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     db.setDatabaseName(QStringLiteral("file:%1?vfs=%2")
                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),

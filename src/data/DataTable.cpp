@@ -165,16 +165,13 @@ QString searchBySoundStatement()
                           " or pinyin_spells(?, 方名)");
 }
 
-// The rows are looked up through the index on 编号, which holds nothing but the
-// numbers: counting the result then reads only that small index instead of a
-// table page per row. The values of the list are visited in ascending order, so
-// the rows come in the table's order without a sort, which would read every row
-// in full before the first; the order is asked for all the same, so that it does
-// not rest on the engine's choice.
+// Each row is looked up by its 编号, the table's own key, and the values of the
+// list are visited in ascending order, so the rows come in the table's order
+// without a sort, which would read every row in full before the first. The order
+// is asked for all the same, so that it does not rest on the engine's choice.
 QString numberedStatement(const QString &statement)
 {
-    return statement
-        + QStringLiteral(" indexed by \"ID\" where 编号 in (select value from json_each(?)) order by 编号");
+    return statement + QStringLiteral(" where 编号 in (select value from json_each(?)) order by 编号");
 }
 
 QString numberList(const QList<qint64> &numbers)

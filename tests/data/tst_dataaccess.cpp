@@ -67,25 +67,36 @@ void tst_DataAccess::initTestCase()
 void tst_DataAccess::statementsGiveTheirColumns_data()
 {
     QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("parameters");
     QTest::addColumn<int>("columns");
-    QTest::newRow("select all") << selectAllStatement() << 17;
-    QTest::newRow("list") << listStatement() << 15;
+    QTest::addColumn<int>("rows");
+    QTest::newRow("select all") << selectAllStatement() << QVariantList() << 17 << 3;
+    QTest::newRow("list") << listStatement() << QVariantList() << 15 << 3;
+    const QString nothing = containsPattern(QStringLiteral("查无此方"));
+    QTest::newRow("search finding nothing") << searchStatement() << QVariantList{nothing, nothing, nothing}
+                                            << 17 << 0;
 }
 
+// A result without rows has its columns all the same.
 void tst_DataAccess::statementsGiveTheirColumns()
 {
     QFETCH(QString, sql);
+    QFETCH(QVariantList, parameters);
     QFETCH(int, columns);
+    QFETCH(int, rows);
     AdoConnection connection;
     connection.setDatabaseFile(m_file);
     AdoQuery query(&connection);
     query.setSql(sql);
+    query.setParameters(parameters);
     QCOMPARE(query.open().text(), QString());
     QCOMPARE(query.fieldCount(), columns);
-    QCOMPARE(query.recordCount(), 3);
+    QCOMPARE(query.recordCount(), rows);
     QCOMPARE(query.fieldName(Name), QStringLiteral("方名"));
     QCOMPARE(query.fieldName(Composition), QStringLiteral("组成"));
     QCOMPARE(query.fieldName(Literature), QStringLiteral("文献"));
+    if (rows == 0)
+        return;
     // Rows come in the table's order.
     QCOMPARE(query.fieldText(0, Number), QStringLiteral("1"));
     QCOMPARE(query.fieldText(2, Number), QStringLiteral("3"));
@@ -204,10 +215,12 @@ void tst_DataAccess::dataSourceFollowsEveryOpen()
     QCOMPARE(source.headerData(Name, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("方名"));
     QCOMPARE(source.selectionModel()->currentIndex().row(), 0);
 
+    // Each result replaces the last in one change, so that a view lays itself
+    // out once for it.
     query.setSql(listStatement());
     QVERIFY(!query.open().isValid());
     QCOMPARE(source.columnCount(), 15);
-    QVERIFY(resets.count() >= 2);
+    QCOMPARE(resets.count(), 2);
 
     // The selection model holds the current row, whoever moves it.
     source.selectionModel()->setCurrentIndex(source.index(2, 1), QItemSelectionModel::ClearAndSelect);
@@ -216,6 +229,14 @@ void tst_DataAccess::dataSourceFollowsEveryOpen()
     QCOMPARE(source.selectionModel()->currentIndex().row(), 1);
 
     query.close();
+    QCOMPARE(source.columnCount(), 0);
+    QCOMPARE(source.rowCount(), 0);
+
+    // An open that fails leaves the query closed, not showing the last result.
+    QVERIFY(!query.open().isValid());
+    query.setSql(QStringLiteral("Selec * from data"));
+    QVERIFY(query.open().isValid());
+    QVERIFY(!query.isOpen());
     QCOMPARE(source.columnCount(), 0);
     QCOMPARE(source.rowCount(), 0);
 }
