@@ -17,11 +17,37 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <limits>
 
 namespace {
+
+// The start of `text` that holds more characters taking room (not marks or format
+// characters, which may take none) than `width` pixels could show, or all of it.
+QString partThatCanShow(const QString &text, int width)
+{
+    const qsizetype limit = qsizetype(qMax(width, 0)) + 1;
+    if (text.size() <= limit)
+        return text;
+    qsizetype taking = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isLowSurrogate())
+            continue;
+        if (taking > limit)
+            return text.left(i);
+        const char32_t code = c.isHighSurrogate() && i + 1 < text.size()
+            ? QChar::surrogateToUcs4(c, text[i + 1])
+            : c.unicode();
+        const QChar::Category category = QChar::category(code);
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_Enclosing
+            && category != QChar::Other_Format)
+            ++taking;
+    }
+    return text;
+}
 
 // Cell editors that take text of any length: the line edit's default limit would
 // cut a long paste without a word. A value too long for its column is refused,
@@ -39,6 +65,20 @@ public:
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
+    }
+
+    // A cell shows one line of its text, cut at its right edge: only as much of
+    // the text is laid out as could reach that edge, so that a long memo is not
+    // shaped whole for every cell painted. No character that takes room is
+    // narrower than a pixel, so the part kept still runs past the edge and
+    // ends in the same elision mark.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.text = partThatCanShow(cell.text, cell.rect.width());
+        QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
     }
 
     // Ctrl+Tab in an open editor goes on to the grid, which leaves; the editor

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -38,6 +39,8 @@ private slots:
     void currentRowIsMarkedInTheNameColumn();
     void movingTheMarkerRepaintsOnlyItsOldAndNewRow_data();
     void movingTheMarkerRepaintsOnlyItsOldAndNewRow();
+    void longCellShowsAsItsWholeText_data();
+    void longCellShowsAsItsWholeText();
 };
 
 void tst_List::wheelMovesOneRowPerEvent_data()
@@ -179,6 +182,47 @@ void tst_List::movingTheMarkerRepaintsOnlyItsOldAndNewRow()
     const QRegion cellRows = rows(grid->rowViewportPosition(from), grid->rowViewportPosition(to),
                                   grid->rowHeight(to), grid->viewport()->width());
     QCOMPARE(cells.painted - cellRows, QRegion());
+}
+
+// The grid lays out only the start of a long value, as much as could reach the
+// cell's edge: the cell looks exactly as with the whole value, elision mark
+// included, whatever the characters (some take no room at all).
+void tst_List::longCellShowsAsItsWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Chinese characters") << QString(3000, QChar(0x70ED));
+    QTest::newRow("narrow letters") << QString(3000, u'i');
+    QTest::newRow("combining marks") << QStringLiteral("e\u0301").repeated(1500);
+    QTest::newRow("room taken only after many format characters")
+        << QString(2000, QChar(0x200B)) + QString(500, u'i');
+    QTest::newRow("outside the BMP") << QStringLiteral("\U00025E27").repeated(1000);
+    QTest::newRow("a line break early") << QStringLiteral("短\r\n") + QString(3000, QChar(0x70ED));
+    QTest::newRow("short") << QStringLiteral("方解");
+}
+
+void tst_List::longCellShowsAsItsWholeText()
+{
+    QFETCH(QString, text);
+    WindowFixture window;
+    window.replaceRows({WindowFixture::row(1, {{DataTable::Explanation, text}})});
+    window.keyword()->setText(QStringLiteral("方名1"));
+    QTest::mouseClick(window.button("Button_Search"), Qt::LeftButton);
+    QTableView *grid = window.grid();
+    const QModelIndex cell = grid->model()->index(0, DataTable::Explanation);
+    QCOMPARE(cell.data().toString(), text);
+    // The cell whole in view, beside the name.
+    for (int column = DataTable::Category; column < DataTable::Explanation; ++column)
+        grid->setColumnHidden(column, true);
+    const QRect rect = grid->visualRect(cell);
+    QVERIFY(grid->viewport()->rect().contains(rect));
+
+    const QImage shown = grid->viewport()->grab(rect).toImage();
+    QAbstractItemDelegate *own = grid->itemDelegate();
+    QStyledItemDelegate whole;
+    grid->setItemDelegate(&whole);
+    const QImage expected = grid->viewport()->grab(rect).toImage();
+    grid->setItemDelegate(own);
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(tst_List)
