@@ -81,6 +81,13 @@ bool holdsSearchMark(const QString &value)
     });
 }
 
+// The three searched columns, each by its own LIKE pattern with "\" as its
+// escape character.
+QString searchCondition()
+{
+    return QStringLiteral("方名 like ? escape '\\' or 功用 like ? escape '\\' or 主治 like ? escape '\\'");
+}
+
 } // namespace
 
 const ColumnInfo &column(int position)
@@ -146,23 +153,20 @@ QString listStatement()
 
 QString searchStatement()
 {
-    return QStringLiteral("Select * from data where 方名 like ? escape '\\'"
-                          " or 功用 like ? escape '\\' or 主治 like ? escape '\\'");
+    return QStringLiteral("Select * from data where ") + searchCondition();
 }
 
 QString searchTwoFormsStatement()
 {
-    return searchStatement() + QStringLiteral(" or 方名 like ? escape '\\'"
-                                              " or 功用 like ? escape '\\' or 主治 like ? escape '\\'");
+    return searchStatement() + QStringLiteral(" or ") + searchCondition();
 }
 
 // Every value it looks at is in the index of the searched columns, which is read
 // instead of the far larger table.
 QString searchBySoundStatement()
 {
-    return QStringLiteral("Select 编号 from data indexed by \"搜索\" where 方名 like ? escape '\\'"
-                          " or 功用 like ? escape '\\' or 主治 like ? escape '\\'"
-                          " or pinyin_spells(?, 方名)");
+    return QStringLiteral("Select 编号 from data indexed by \"搜索\" where ") + searchCondition()
+        + QStringLiteral(" or pinyin_spells(?, 方名)");
 }
 
 // Each row is looked up by its 编号, the table's own key, and the values of the
@@ -263,8 +267,9 @@ QStringList createStatements()
         QStringLiteral("CREATE TABLE data (%1)").arg(definitions.join(QStringLiteral(", "))),
         QStringLiteral("CREATE INDEX \"ID\" ON data (\"编号\")"),
         QStringLiteral("CREATE UNIQUE INDEX \"方名\" ON data (\"方名\")"),
-        // The three searched columns side by side: a search's count reads this
-        // index instead of every row, while the search itself still reads the table.
+        // The three searched columns side by side: a search's count, and the
+        // search by sound, read this index instead of every row, while the search
+        // itself still reads the table.
         QStringLiteral("CREATE INDEX \"搜索\" ON data (\"方名\", \"功用\", \"主治\")"),
     };
 }
